@@ -1,0 +1,3 @@
+#include "play/player.h"
+
+actor *player_step(actor *player) { return player; }

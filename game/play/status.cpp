@@ -1,0 +1,5 @@
+#include "play/status.h"
+
+surface *status_dc;
+
+void status_refresh(surface *) {}

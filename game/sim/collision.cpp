@@ -1,0 +1,3 @@
+#include "sim/collision.h"
+
+void collision_outcome(actor *, actor *) {}
