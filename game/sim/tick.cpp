@@ -21,6 +21,9 @@ bool redraw_permit;
 int16_t band_accumulator_x;
 int16_t band_accumulator_y;
 
+void (*band_request_observer)(int direction);
+void (*collision_pair_observer)(actor *first, actor *second);
+
 namespace {
 
 void kind_step(actor *a) {
@@ -47,6 +50,32 @@ void cull(actor *a) {
     actor_mark_dead(a);
 }
 
+void meet(actor *first, actor *second) {
+    if (collision_pair_observer != nullptr) collision_pair_observer(first, second);
+    collision_outcome(first, second);
+}
+
+void band(int direction) {
+    if (band_request_observer != nullptr) band_request_observer(direction);
+    spawn_band(direction);
+}
+
+// One band for every full band width of camera travel beyond the dead zone; the rest carries
+// over. The accumulator wraps at 16 bits like the camera it comes from.
+void scroll_bands(int16_t &accumulator, int16_t camera, int forward, int backward) {
+    accumulator = static_cast<int16_t>(accumulator + camera);
+    while (accumulator > BAND_WIDTH) {
+        band(forward);
+        accumulator = static_cast<int16_t>(accumulator - BAND_WIDTH);
+    }
+    while (accumulator < -BAND_WIDTH) {
+        band(backward);
+        accumulator = static_cast<int16_t>(accumulator + BAND_WIDTH);
+    }
+}
+
+} // namespace
+
 void actor_pass() {
     // The next actor is read after the current one is handled, so a ghost made right behind it
     // is met (and passed over) in this walk.
@@ -67,24 +96,15 @@ void collision_pass() {
             if (r->flags & ACTOR_GHOST) continue;
             if (!q_changed && !(r->flags & ACTOR_CHANGED)) continue;
             if (!rect_overlap(q_rect, actor_screen_rect(r))) continue;
-            collision_outcome(q, r);
-            if (!(q->flags & ACTOR_DEAD) && !(r->flags & ACTOR_DEAD)) collision_outcome(r, q);
+            meet(q, r);
+            if (!(q->flags & ACTOR_DEAD) && !(r->flags & ACTOR_DEAD)) meet(r, q);
         }
     }
 }
 
-// One band for every full band width of camera travel beyond the dead zone; the rest carries
-// over. The accumulator wraps at 16 bits like the camera it comes from.
-void scroll_bands(int16_t &accumulator, int16_t camera, int forward, int backward) {
-    accumulator = static_cast<int16_t>(accumulator + camera);
-    while (accumulator > BAND_WIDTH) {
-        spawn_band(forward);
-        accumulator = static_cast<int16_t>(accumulator - BAND_WIDTH);
-    }
-    while (accumulator < -BAND_WIDTH) {
-        spawn_band(backward);
-        accumulator = static_cast<int16_t>(accumulator + BAND_WIDTH);
-    }
+void band_scroll() {
+    scroll_bands(band_accumulator_y, camera_y, DIRECTION_DOWN, DIRECTION_UP);
+    scroll_bands(band_accumulator_x, camera_x, DIRECTION_RIGHT, DIRECTION_LEFT);
 }
 
 void random_rider() {
@@ -94,8 +114,6 @@ void random_rider() {
     const world_point p = spawn_position(DIRECTION_UP);
     actor_move(rider, p.x, p.y, 0);
 }
-
-} // namespace
 
 void world_update() {
     band_accumulator_y = static_cast<int16_t>(band_accumulator_y - camera_y);
@@ -112,9 +130,7 @@ void world_update() {
     actor_remove_dead();
     collision_pass();
 
-    scroll_bands(band_accumulator_y, camera_y, DIRECTION_DOWN, DIRECTION_UP);
-    scroll_bands(band_accumulator_x, camera_x, DIRECTION_RIGHT, DIRECTION_LEFT);
-
+    band_scroll();
     random_rider();
 }
 

@@ -17,5 +17,16 @@ constexpr int16_t BAND_WIDTH = 60;
 constexpr int32_t STATUS_REFRESH_INTERVAL = 327;
 constexpr int16_t RANDOM_RIDER_CHANCE = 666;
 
+// Tests watch the tick's calls here when set; the real calls happen all the same.
+struct actor;
+extern void (*band_request_observer)(int direction);
+extern void (*collision_pair_observer)(actor *first, actor *second);
+
 void frame_tick();
 void world_update();
+
+// The steps of world_update that are its own (the others belong to the Parts it calls).
+void actor_pass();     // every actor acts, then what left the keep area is culled
+void collision_pass(); // every overlapping pair in which something changed meets
+void band_scroll();    // camera travel since the start of the tick becomes edge bands
+void random_rider();   // now and then a snowboarder comes in from above

@@ -1,3 +1,0 @@
-#include "play/player.h"
-
-actor *player_step(actor *player) { return player; }
