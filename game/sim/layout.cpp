@@ -1,0 +1,195 @@
+// The fixed things of the slope, laid out at every new game, and the new game itself.
+#include "sim/layout.h"
+
+#include <algorithm>
+
+#include "play/player.h"
+#include "play/runs.h"
+#include "shell/platform.h"
+#include "sim/placement.h"
+#include "sim/spawn.h"
+#include "sim/tick.h"
+#include "world/actor.h"
+#include "world/camera.h"
+#include "world/sprites.h"
+
+namespace {
+
+int16_t wrap16(int32_t v) { return static_cast<int16_t>(v); }
+
+// The common start line of the three runs and their finish lines.
+constexpr int16_t START_Y = 640;
+constexpr int16_t SLALOM_FINISH_Y = 8640;
+constexpr int16_t LONG_FINISH_Y = 16640;
+
+constexpr int16_t LIFT_TOP_Y = -1024;
+constexpr int16_t LIFT_BOTTOM_Y = 23552;
+constexpr int16_t LIFT_SPACING = 2048;
+constexpr int16_t CHAIR_HEIGHT = 32;
+
+placement static_placement(int32_t kind, uint16_t sprite_id, int16_t x, int16_t y) {
+    placement p{};
+    p.kind = kind;
+    p.sprite_id = sprite_id;
+    p.x = x;
+    p.y = y;
+    return p;
+}
+
+placement mover_placement(int32_t kind, int32_t appearance, int16_t x, int16_t y, int16_t z,
+                          int16_t dy) {
+    placement p{};
+    p.kind = kind;
+    p.appearance = appearance;
+    p.x = x;
+    p.y = y;
+    p.z = z;
+    p.dy = dy;
+    return p;
+}
+
+void marker(placement_list &list, uint16_t sprite_id, int16_t x, int16_t y) {
+    placement_append(list, static_placement(KIND_MARKER, sprite_id, x, y));
+}
+
+// Gates alternate a left-arrow flag and a right-arrow flag, starting with the left arrow.
+placement *gate(placement_list &list, int index, int16_t left_x, int16_t right_x, int16_t y) {
+    const bool left = index % 2 == 0;
+    return placement_append(
+        list, static_placement(KIND_GATE_FLAG, left ? 23 : 24, left ? left_x : right_x, y));
+}
+
+void slalom_layout(int16_t left_edge, int16_t sign_y) {
+    placement_list_reset(slalom_list);
+    marker(slalom_list, 61, std::max<int16_t>(wrap16(left_edge + 60), -320), sign_y);
+    marker(slalom_list, 57, -576, START_Y);
+    marker(slalom_list, 58, -320, START_Y);
+    int index = 0;
+    for (int16_t y = 960; y < SLALOM_FINISH_Y; y = wrap16(y + 320), ++index) {
+        placement *g = gate(slalom_list, index, -496, -400, y);
+        if (index == 0) slalom_first_gate = g;
+    }
+    marker(slalom_list, 59, -576, SLALOM_FINISH_Y);
+    marker(slalom_list, 60, -320, SLALOM_FINISH_Y);
+}
+
+void tree_slalom_layout(int16_t right_edge, int16_t sign_y) {
+    placement_list_reset(tree_slalom_list);
+    marker(tree_slalom_list, 62, std::min<int16_t>(wrap16(right_edge - 60), 320), sign_y);
+    marker(tree_slalom_list, 57, 320, START_Y);
+    marker(tree_slalom_list, 58, 512, START_Y);
+    int index = 0;
+    for (int16_t y = 1040; y < LONG_FINISH_Y; y = wrap16(y + 400), ++index) {
+        placement *g = gate(tree_slalom_list, index, 400, 432, y);
+        if (index == 0) tree_slalom_first_gate = g;
+        // Draws for a tree beside the gate that is never placed; they only advance the stream,
+        // and the seeded slope depends on them.
+        obstacle_sprite(KIND_TREE);
+        random_below(32);
+        random_below(400);
+    }
+    marker(tree_slalom_list, 59, 320, LONG_FINISH_Y);
+    marker(tree_slalom_list, 60, 512, LONG_FINISH_Y);
+}
+
+void freestyle_layout(int16_t sign_y) {
+    placement_list_reset(freestyle_list);
+    marker(freestyle_list, 63, 0, sign_y);
+    marker(freestyle_list, 57, -160, START_Y);
+    marker(freestyle_list, 58, 160, START_Y);
+    marker(freestyle_list, 59, -160, LONG_FINISH_Y);
+    marker(freestyle_list, 60, 160, LONG_FINISH_Y);
+}
+
+void lift_layout() {
+    placement_list_reset(lift_tower_list);
+    for (int32_t y = LIFT_TOP_Y; y <= LIFT_BOTTOM_Y; y += LIFT_SPACING)
+        placement_append(lift_tower_list, static_placement(KIND_TREE, 64, -128, wrap16(y)));
+
+    // Full chairs go up the line at x -112, empty ones come down at x -144.
+    placement_list_reset(chair_monster_list);
+    for (int32_t y = LIFT_TOP_Y; y <= LIFT_BOTTOM_Y; y += LIFT_SPACING) {
+        if (y > LIFT_TOP_Y)
+            placement_append(chair_monster_list,
+                             mover_placement(KIND_LIFT_CHAIR, 39, -112, wrap16(y), CHAIR_HEIGHT, -2));
+        if (y < LIFT_BOTTOM_Y)
+            placement_append(chair_monster_list,
+                             mover_placement(KIND_LIFT_CHAIR, 41, -144, wrap16(y), CHAIR_HEIGHT, 2));
+    }
+}
+
+void monsters_layout() {
+    placement_append(chair_monster_list, mover_placement(KIND_MONSTER_3, 42, -16060, 0, 0, 0));
+    placement_append(chair_monster_list, mover_placement(KIND_MONSTER_4, 42, 16060, 0, 0, 0));
+    placement_append(chair_monster_list, mover_placement(KIND_MONSTER_1, 42, 0, -2060, 0, 0));
+    placement_append(chair_monster_list, mover_placement(KIND_MONSTER_2, 42, 0, 32060, 0, 0));
+}
+
+void top_sign(uint16_t sprite_id, int16_t x, int16_t y) {
+    actor *a = actor_create_with_sprite(KIND_MARKER, sprite_id);
+    if (a != nullptr) actor_move(a, x, y, 0);
+}
+
+} // namespace
+
+void slope_layout() {
+    const int16_t left_edge = wrap16(view_rect.left + camera_x - view_origin_x);
+    const int16_t right_edge = wrap16(view_rect.right + camera_x - view_origin_x);
+    int16_t sign_y = wrap16(view_rect.bottom + camera_y - view_origin_y - 60);
+    // On a tall view the signs would stand below the start line.
+    if (sign_y > START_Y) sign_y = 520;
+
+    slalom_layout(left_edge, sign_y);
+    tree_slalom_layout(right_edge, sign_y);
+    freestyle_layout(sign_y);
+    freestyle_active = false;
+    lift_layout();
+    monsters_layout();
+}
+
+void top_signs_place() {
+    const sprite &title = sprite_table[53];
+    const sprite &version = sprite_table[54];
+    const sprite &controls = sprite_table[55];
+    const sprite &keys = sprite_table[56];
+    const int16_t title_x = wrap16(-40 - title.width / 2);
+    const int16_t help_x = std::max(controls.width, keys.width);
+    top_sign(53, title_x, camera_y);
+    top_sign(54, title_x, wrap16(camera_y + version.height + 4));
+    top_sign(55, help_x, controls.height);
+    top_sign(56, help_x, wrap16(controls.height + keys.height + 4));
+}
+
+bool game_reset() {
+    current_tick_time = clock_milliseconds();
+    random_seed(current_tick_time);
+    actor_pool_reset();
+    tracked_actor = nullptr;
+    player_actor = nullptr;
+    total_sprite_area = 0;
+    placement_count = 0;
+    fast_mode = false;
+    camera_y = 0;
+    camera_x = 0;
+    band_accumulator_y = 0;
+    band_accumulator_x = 0;
+    style_points = 0;
+    slalom_active = false;
+    tree_slalom_active = false;
+    run_time = 0;
+    timer_period = 40;
+    redraw_permit = true;
+    return true;
+}
+
+bool new_game() {
+    actor *p = actor_create_with_appearance(KIND_PLAYER, POSE_LEFT);
+    if (p == nullptr) return false;
+    actor_move(p, 0, 0, 0);
+    player_actor = tracked_actor = p;
+    top_signs_place();
+    slope_layout();
+    paused = false;
+    timer_start();
+    return true;
+}
