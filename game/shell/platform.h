@@ -40,6 +40,18 @@ extern unsigned check_report_last_line;
 // A warning box with an OK button, for failures at start-up.
 void fatal_warning(const char *text);
 
+// ---- Message boxes -----------------------------------------------------------------------
+
+enum message_box_style { BOX_WARNING_OK, BOX_WARNING_OK_CANCEL, BOX_INFORMATION_OK };
+enum message_box_answer { BOX_OK = 1, BOX_CANCEL = 2 };
+
+// A modal box; it takes the activation from the game window while it is up, so the game
+// stands still. Returns the button chosen (BOX_OK when no box can be shown).
+int message_box(const char *caption, const char *text, message_box_style style);
+
+// Tests answer the boxes here when it is set, instead of showing them.
+extern int (*message_box_answerer)(const char *caption, const char *text, message_box_style style);
+
 // ---- Timer and pause (the shell's tick timer) --------------------------------------------
 
 void timer_start();
@@ -72,3 +84,52 @@ extern void (*sound_request_observer)(int id);
 
 // The text of string resource id (1..17), cached; "[out o' memory]" when it cannot be kept.
 const char *load_string(unsigned id);
+
+// ---- Surfaces ----------------------------------------------------------------------------
+
+// A rectangle of pixels in the one 32-bit format every surface of the game shares (memory
+// surfaces, the sprite strips, the window). Only the shell sees inside. Coordinates are pixels
+// with (0, 0) at the top left; every operation clips to both surfaces, so a rectangle may lie
+// partly or wholly outside them.
+struct surface;
+
+// A memory surface of width x height, filled white; null when it cannot be made (no memory,
+// a size that is not positive, or a test that asked for failures).
+surface *surface_create(int width, int height);
+// Frees a surface from surface_create or sprite_image_load; null is ignored.
+void surface_destroy(surface *s);
+int surface_width(const surface *s);
+int surface_height(const surface *s);
+
+// Tests make the next surface creations fail (surface_create and sprite_image_load alike):
+// the n-th creation from now (1 = the next) and every later one fails until the counter is
+// set back to 0.
+extern int surface_create_fail_after;
+
+// Copies w x h pixels from (sx, sy) of src to (dx, dy) of dst unchanged.
+void surface_copy(surface *dst, int dx, int dy, const surface *src, int sx, int sy, int w, int h);
+// Sets every pixel of the rectangle to white, the colour of the snow.
+void surface_fill_white(surface *dst, int x, int y, int w, int h);
+// Sets every pixel of the rectangle to rgb (0xRRGGBB).
+void surface_fill(surface *dst, int x, int y, int w, int h, uint32_t rgb);
+// Draws the one-pixel outline of the rectangle in rgb (0xRRGGBB).
+void surface_frame(surface *dst, int x, int y, int w, int h, uint32_t rgb);
+
+// Masks: a mask has white where its image is opaque (anything but pure white) and black where
+// the image is pure white, the transparent colour. surface_make_mask writes the mask of w x h
+// pixels of src at (dx, dy) of dst.
+void surface_make_mask(surface *dst, int dx, int dy, const surface *src, int sx, int sy, int w,
+                       int h);
+// Draws an image through its mask: dst = (dst OR mask) AND image, pixel by pixel, so that the
+// image's opaque pixels replace what is below and its white pixels leave it as it was. Image
+// and mask are read at the same (sx, sy).
+void surface_copy_masked(surface *dst, int dx, int dy, const surface *image, const surface *mask,
+                         int sx, int sy, int w, int h);
+// dst = dst AND src, pixel by pixel: on white it gives the source, elsewhere a mix of both.
+void surface_and(surface *dst, int dx, int dy, const surface *src, int sx, int sy, int w, int h);
+
+// The colour of one pixel as 0xRRGGBB; 0 outside the surface. For tests and tools.
+uint32_t surface_pixel(const surface *s, int x, int y);
+
+// Sprite image id (1..89) as a new surface of its own size, or null when it cannot be had.
+surface *sprite_image_load(int id);

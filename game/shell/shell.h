@@ -1,5 +1,92 @@
-// State and operations of the desktop shell that the rest of the shell shares.
+// State and operations of the desktop shell that the shell's files share. Game logic does not
+// include this header; it uses platform.h.
 #pragma once
+
+#include <cstdint>
+
+#include "world/rect.h"
+
+struct SDL_Window;
+
+// ---- Start-up ----------------------------------------------------------------------------
+
+// The whole program after the command line has been read (sound_off set); returns the exit
+// status, 0 also when start-up fails.
+int vok_main();
+
+constexpr unsigned STRING_CACHE_SIZE = 20;
+extern char **string_cache;
+bool string_cache_allocate();
+
+// ---- Windows -----------------------------------------------------------------------------
+
+extern SDL_Window *main_window;
+
+// The status panel's place: a region in the top right corner of the main window that the
+// slope never shows through. Null before it exists.
+struct panel_window {
+    rect area;
+};
+extern panel_window *status_window;
+
+extern int16_t screen_width, screen_height;
+extern int32_t window_active;
+extern bool window_minimised;
+extern bool game_active;
+extern bool timer_running;
+
+void game_active_update();
+void pause_toggle();
+void status_window_place();
+
+// Destroys the main window: sprites released, the quit posted. The program ends when the
+// event loop sees it.
+void main_window_destroy();
+
+// ---- Events ------------------------------------------------------------------------------
+
+union SDL_Event;
+
+// One event of the main window (keys, characters, pointer, activation, size, paint, close).
+void main_window_event(const SDL_Event &event);
+void game_restart();
+
+extern bool pointer_known;
+extern int16_t pointer_x, pointer_y;
+
+// Windows-style virtual-key code of a key press, 0 for keys the game does not know.
+int virtual_key_of(int sdl_scancode, int sdl_keycode, int sdl_modifiers);
+void key_down(int virtual_key);
+void character(char c);
+void pointer_move(int16_t x, int16_t y);
+void left_button_down();
+
+// Brings the painted parts of the window to the screen (the status panel on top).
+void present_window();
+// Asks for the whole main window to be painted (filled white, then every actor drawn); the
+// paint happens when the event in hand is done, or at once through paint_now().
+void repaint_window(bool erase);
+void paint_now();
+// Draws the status panel and shows it in its corner.
+void status_repaint();
+
+// ---- Timer -------------------------------------------------------------------------------
+
+// The SDL event type of a tick; registered at start-up.
+extern uint32_t tick_event_type;
+extern uint32_t raise_event_type;
+// Runs the tick if the game is active; called for each tick event.
+void tick_callback();
+
+// ---- Message boxes -----------------------------------------------------------------------
 
 // Shows the internal-check box; set by the shell once the windows exist.
 extern void (*check_report_handler)(const char *source, unsigned line);
+void check_report_box(const char *source, unsigned line);
+
+// ---- Single instance ---------------------------------------------------------------------
+
+// Claims the per-user channel. If another game holds it, asks that game to come to the front
+// and returns false. A channel left by a game that died is taken over.
+bool single_instance_claim();
+void single_instance_release();

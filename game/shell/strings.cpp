@@ -1,0 +1,56 @@
+// The program's string table and the cache that hands out its texts.
+#include <algorithm>
+#include <cstring>
+
+#include "shell/platform.h"
+#include "shell/shell.h"
+
+namespace {
+
+// Ids 1..17; the cache has room for ids 0..19, and ids without a text give "".
+const char *const string_table[STRING_CACHE_SIZE] = {
+    nullptr,
+    "Vokmar",
+    "Vok Paused ... Press F3 to continue",
+    "Time:",
+    "Dist:",
+    "Speed:",
+    "Style:",
+    "00:00:00.00",
+    " 0000m",
+    " 0000m/s",
+    "0000000",
+    "%2u:%2.2u:%2.2u.%2.2u",
+    "%5.2dm",
+    "%5.2dm/s",
+    "%7ld",
+    "High Scores",
+    " <-- that's you!",
+    " <-- try again!",
+    nullptr,
+    nullptr,
+};
+
+} // namespace
+
+char **string_cache;
+
+bool string_cache_allocate() {
+    string_cache = static_cast<char **>(fixed_block(sizeof(char *) * STRING_CACHE_SIZE));
+    return string_cache != nullptr;
+}
+
+const char *load_string(unsigned id) {
+    if (id >= STRING_CACHE_SIZE) return "";
+    if (string_cache[id] == nullptr) {
+        // Like a resource load into a 256-character buffer: at most 255 characters are kept.
+        const char *text = string_table[id] != nullptr ? string_table[id] : "";
+        const size_t length = std::min<size_t>(std::strlen(text), 255);
+        char *copy = static_cast<char *>(fixed_block(length + 1));
+        if (copy == nullptr) return "[out o' memory]";
+        std::memcpy(copy, text, length);
+        copy[length] = '\0';
+        string_cache[id] = copy;
+    }
+    return string_cache[id];
+}
