@@ -1,0 +1,411 @@
+"""The hand-drawn pieces of the signs batch: the title with its big letters,
+the version ribbon, the chairlift tower and chairs, and the window icon.
+
+Drawn with the canvas helpers of signs.py; signs.py writes the files.
+"""
+from signs import (blank, rect, put, get, stamp, outline, fill_points,
+                   text, grid)
+import pixfont
+
+# ---------------------------------------------------------------- title
+
+# Big letters of the game name, '#' = letter body.  Capitals and ascenders
+# are 15 rows, the x-height 11 rows; all stand on one baseline.
+BIG = {
+    'V': """
+###.......###
+###.......###
+###.......###
+.###.....###.
+.###.....###.
+.###.....###.
+..###...###..
+..###...###..
+..###...###..
+...###.###...
+...###.###...
+...#######...
+....#####....
+....#####....
+.....###.....
+""",
+    'o': """
+...#####...
+.#########.
+####...####
+###.....###
+###.....###
+###.....###
+###.....###
+###.....###
+####...####
+.#########.
+...#####...
+""",
+    'k': """
+###.........
+###.........
+###.........
+###.........
+###.....###.
+###....###..
+###...###...
+###..###....
+###.###.....
+#######.....
+########....
+####.####...
+###...####..
+###....####.
+###.....####
+""",
+    'm': """
+###.####...####..
+################.
+####..#####..####
+###....###....###
+###....###....###
+###....###....###
+###....###....###
+###....###....###
+###....###....###
+###....###....###
+###....###....###
+""",
+    'a': """
+..#######..
+.#########.
+.......####
+........###
+..########.
+.##########
+####....###
+###.....###
+###....####
+###########
+.######.###
+""",
+    'r': """
+###..####
+###.#####
+#######..
+#####....
+####.....
+###......
+###......
+###......
+###......
+###......
+###......
+""",
+}
+
+
+def big_word(c, word, x, baseline, gap=2):
+    """Paints the word in bold bevelled letters: yellow top-left edges, red
+    body, maroon bottom-right edges, a two-pixel dark extrusion toward the
+    lower right and a black outline round everything."""
+    body = set()
+    for ch in word:
+        rows = grid(BIG[ch])
+        top = baseline - len(rows) + 1
+        for j, row in enumerate(rows):
+            for i, px in enumerate(row):
+                if px == '#':
+                    body.add((x + i, top + j))
+        x += len(rows[0]) + gap
+    depth = {(px + d, py + d) for px, py in body for d in (1, 2)} - body
+    outline(c, body | depth, '#')
+    fill_points(c, depth, 'n')
+    for px, py in body:
+        up = (px, py - 1) not in body
+        left = (px - 1, py) not in body
+        down = (px, py + 1) not in body
+        right = (px + 1, py) not in body
+        if up or left:
+            ch = 'y'
+        elif down or right:
+            ch = 'm'
+        else:
+            ch = 'r'
+        put(c, px, py, ch)
+    return x
+
+
+def big_width(word, gap=2):
+    return sum(len(grid(BIG[ch])[0]) for ch in word) + gap * (len(word) - 1)
+
+
+def mountains(c):
+    """A range of two snow-capped peaks behind the name."""
+    w = len(c[0])
+    base = 28
+    peaks = [(24, 5, 16), (60, 0, 27), (85, 9, 12)]  # (x, top, half-width)
+    height = {}
+    for x in range(w):
+        best = base + 1
+        for px, top, half in peaks:
+            slope = (base - top) / half
+            y = top + abs(x - px) * slope
+            best = min(best, y)
+        height[x] = int(round(best))
+    for x in range(w):
+        for y in range(height[x], base + 1):
+            put(c, x, y, 'd')
+    # lit faces: left of each summit light grey
+    for px, top, half in peaks:
+        slope = (base - top) / half
+        for x in range(px - half, px + 1):
+            y0 = height.get(x, base + 1)
+            for y in range(y0, base + 1):
+                if top + (px - x) * slope <= y + 0.5 and height.get(x) is not None:
+                    # only where this peak is the visible one
+                    if abs(height[x] - (top + (px - x) * slope)) < 1.0:
+                        put(c, x, y, 's')
+    # snow caps: white (the transparent white reads as snow) with a ragged
+    # lower edge
+    ragged = [0, 2, 1, 3, 1, 2, 0, 1]
+    for px, top, half in peaks:
+        cap = (base - top) // 3
+        slope = (base - top) / half
+        for x in range(px - half, px + half + 1):
+            if not 0 <= x < w:
+                continue
+            if abs(height[x] - (top + abs(x - px) * slope)) >= 1.0:
+                continue
+            limit = top + cap + ragged[x % len(ragged)]
+            for y in range(height[x], min(limit, base)):
+                put(c, x, y, '.')
+    # black ridge line along the top
+    for x in range(w):
+        put(c, x, height[x] - 1, '#') if height[x] <= base else None
+        if x > 0 and abs(height[x] - height[x - 1]) > 1:
+            lo, hi = sorted((height[x], height[x - 1]))
+            for y in range(lo, hi):
+                put(c, x if height[x] > height[x - 1] else x - 1, y - 1, '#')
+    return height
+
+
+# The figure of the title and the icon: the player in red jacket, navy
+# trousers and yellow bobble hat, crouched, running to the lower right.
+SKIER = """
+......##.......
+.....#yy#......
+....#yyoy#.....
+....#ssss#.....
+...##rrrr##....
+..#rrrrrrmr#...
+..#d#rrrmm#d#..
+..#d#rrrm#.#d#.
+..#d#nnnn#..##.
+...##nnnnn#....
+....#nn#nnn#...
+...#nn#.#nn#...
+..#nn#...#nn#..
+.##########.##.
+..############.
+"""
+
+def title():
+    c = blank(93, 57)
+    mountains(c)
+    word = 'Vokmar'
+    x0 = (93 - big_width(word, 3) - 2) // 2
+    big_word(c, word, x0, 40, gap=3)
+    # the figure carving down the snow below the name, its track behind it
+    sx, sy = 60, 42
+    for x in range(2, sx + 2):
+        t = (x - 2) / (sx - 2)
+        y = int(round(46 + 9 * t * t))
+        if x % 4 != 3:
+            put(c, x, y, 's')
+            put(c, x + 3, y, 's') if x + 3 < sx + 2 else None
+    stamp(c, SKIER, sx, sy, keep='.')
+    for (x, y) in ((75, 52), (77, 50), (76, 55), (79, 53), (78, 48), (81, 51)):
+        put(c, x, y, 's')
+    # a snow bank along the bottom that the picture stands on
+    for x in range(93):
+        if get(c, x, 56) == '.':
+            put(c, x, 56, 's')
+    return c
+
+
+def version():
+    """A navy ribbon with swallow-tailed ends carrying the version."""
+    c = blank(52, 10)
+    rect(c, 0, 0, 51, 9, '#')
+    for y in range(1, 9):
+        depth = min(y, 9 - y)
+        for x in range(depth - 1):
+            put(c, x, y, '.')
+            put(c, 51 - x, y, '.')
+        rect(c, depth, y, 51 - depth, y, 'n')
+    rect(c, 2, 1, 49, 1, 'b')
+    s = 'Version 1.0'
+    text(c, s, (52 - pixfont.text_width(s)) // 2, 3, 'y')
+    return c
+
+
+# ---------------------------------------------------------------- lift
+
+SHEAVE = """
+.##.
+#sd#
+#dd#
+"""
+
+
+def tower():
+    c = blank(24, 64)
+    # the steel column, lit on its left, a little wider toward the foot
+    for y in range(8, 58):
+        wide = 1 if y >= 33 else 0
+        x0, x1 = 9 - wide, 14 + wide
+        rect(c, x0, y, x1, y, 'd')
+        put(c, x0, y, '#')
+        put(c, x1, y, '#')
+        put(c, x0 + 1, y, 's')
+        put(c, x0 + 2, y, 's')
+    # the collar where the column widens
+    rect(c, 7, 32, 16, 33, '#')
+    rect(c, 8, 32, 15, 32, 's')
+    # a ladder up its right side
+    for y in range(12, 57):
+        put(c, 18, y, '#')
+    for y in range(13, 57, 3):
+        rect(c, 15 if y < 32 else 16, y, 17, y, '#')
+    # cross arm carrying a pair of sheaves at each end; the rope runs over
+    # them on row 0, where the chairs' grips hang
+    for x in (0, 4, 16, 20):
+        stamp(c, SHEAVE, x, 0, keep='.')
+    rect(c, 0, 3, 23, 7, '#')
+    rect(c, 1, 4, 22, 4, 's')
+    rect(c, 1, 5, 22, 6, 'd')
+    # struts from the arm down to the column
+    for i in range(5):
+        put(c, 4 + i, 8 + i, '#')
+        put(c, 19 - i, 8 + i, '#')
+    # concrete foot in the snow
+    rect(c, 5, 57, 18, 63, '#')
+    rect(c, 6, 58, 17, 63, 's')
+    rect(c, 15, 58, 17, 63, 'd')
+    rect(c, 6, 58, 17, 58, 's')
+    for x in range(1, 23):
+        if get(c, x, 63) == '.' or x in (6, 7, 16, 17):
+            put(c, x, 63, 's')
+    for x in (2, 3, 4, 19, 20, 21):
+        put(c, x, 62, 's')
+    put(c, 22, 63, 'd')
+    put(c, 21, 63, 'd')
+    return c
+
+
+def chair_frame():
+    """The chair every lift chair shares: grip on the rope, a hanger down
+    the middle, backrest, seat and the foot rest bar on the bottom row."""
+    c = blank(26, 32)
+    rect(c, 10, 0, 15, 1, '#')
+    rect(c, 11, 1, 14, 1, 'd')
+    rect(c, 11, 2, 14, 11, '#')
+    rect(c, 12, 2, 13, 11, 'd')
+    rect(c, 12, 2, 12, 11, 's')
+    # backrest slats
+    rect(c, 2, 11, 23, 20, '#')
+    rect(c, 3, 12, 22, 19, 'y')
+    for y in (15, 18):
+        rect(c, 3, y, 22, y, 'o')
+    rect(c, 22, 12, 22, 19, 'o')
+    # seat front
+    rect(c, 1, 20, 24, 23, '#')
+    rect(c, 2, 21, 23, 21, 'y')
+    rect(c, 2, 22, 23, 22, 'o')
+    # foot rest: two rods down to a bar
+    for x in (3, 22):
+        rect(c, x, 24, x, 29, '#')
+    rect(c, 2, 29, 23, 31, '#')
+    rect(c, 3, 30, 22, 30, 'd')
+    return c
+
+
+RIDER = """
+..#hh#..
+.#hhhh#.
+.#HHHH#.
+.#ssss#.
+..#ss#..
+.#jjjj#.
+#jjjjjj#
+#jJjjJj#
+#jJjjJj#
+#jJjjJj#
+#sJjjJs#
+#tttttt#
+#tttttt#
+.#t##t#.
+.#t##t#.
+.#t##t#.
+.#t##t#.
+.##..##.
+.dd..dd.
+.##..##.
+.##..##.
+.##..##.
+.##..##.
+.##..##.
+"""
+
+
+def rider(c, x, hat, hat_dark, jacket, jacket_dark, trousers):
+    """A seated rider seen from the front, 8 px wide, bobble at row 8, the
+    runners hanging over the foot rest bar."""
+    colours = {'h': hat, 'H': hat_dark, 'j': jacket, 'J': jacket_dark,
+               't': trousers}
+    for j, row in enumerate(grid(RIDER)):
+        for i, ch in enumerate(row):
+            if ch != '.':
+                put(c, x + i, 8 + j, colours.get(ch, ch))
+
+
+def chairs():
+    empty = chair_frame()
+    one = [r[:] for r in empty]
+    rider(one, 15, 'r', 'm', 'b', 'n', 'd')
+    full = [r[:] for r in one]
+    # the rider who jumps off is dressed like the snowboarders
+    rider(full, 3, 'c', 't', 'M', 'p', 't')
+    return full, one, empty
+
+
+# ---------------------------------------------------------------- icon
+
+def icon():
+    c = blank(32, 32, 'c')
+    # slope: white snow below a line falling to the right
+    for x in range(32):
+        edge = 10 + x // 3
+        for y in range(edge, 32):
+            put(c, x, y, '.')
+        put(c, x, edge, 's')
+    # a fir on the upper left
+    tree = """
+.....#.....
+....#g#....
+...#ggl#...
+...#ggg#...
+..#gglgg#..
+...#ggg#...
+..#ggglg#..
+.#ggggggg#.
+..#ggglg#..
+.#gggglgg#.
+#ggggggggg#
+.####m####.
+....#m#....
+"""
+    stamp(c, tree, 1, 1, keep='.')
+    # the figure, crouched, running to the lower right
+    stamp(c, SKIER, 13, 13, keep='.')
+    # spray and track
+    for x, y in ((11, 27), (10, 25), (9, 28), (12, 29), (8, 26)):
+        put(c, x, y, 's')
+    return c
