@@ -1,0 +1,43 @@
+// The nine sound effects inside the shell: loading at window set-up, release at teardown, and
+// the "nosound" switch. Requests from the game go through sound_play() in platform.h.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// One effect. `resource` is its RIFF/WAVE image embedded in the program; `data` holds its
+// samples decoded and converted to the audio device's format, which is what playback copies.
+// Both are null when the sound could not be found or decoded; it then stays silent.
+struct sound {
+    const uint8_t *resource;
+    size_t resource_size;
+    uint8_t *data;
+    uint32_t data_length;
+};
+
+constexpr int sound_count = 9;
+
+// Indexed by sound id 1..9; record 0 is unused.
+extern sound sounds[sound_count + 1];
+
+// Set when the command line is "nosound": nothing is then loaded, played or released.
+extern bool sound_off;
+
+// Sets `sound_off` when the whole command-line tail (the arguments after the program name,
+// joined by single blanks) is "nosound" in any case; anything before or after it does not.
+void sound_off_from_command_line(int argc, char **argv);
+
+// Finds embedded sound `id` and decodes it for the open device; false (and both pointers null)
+// when there is no such sound, no open device, or the data cannot be decoded.
+bool sound_load(int id, sound &s);
+
+// Opens the audio device and loads the nine sounds, unless `sound_off` is set. Without a
+// usable audio device nothing is loaded and every request stays silent.
+void sounds_load();
+
+// Gives back what sound_load() took.
+void sound_release(sound &s);
+
+// Stops playback, releases the nine sounds and closes the audio device, unless `sound_off`
+// is set.
+void sounds_release();
