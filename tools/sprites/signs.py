@@ -235,38 +235,33 @@ def sign_keys():
     return c
 
 
-def pole(c, x, y0, y1):
-    """A 3 px metal banner pole with a round knob on top."""
-    rect(c, x, y0 + 1, x + 2, y1, '#')
-    rect(c, x + 1, y0 + 1, x + 1, y1, 's')
-    put(c, x + 1, y0, '#')
-    put(c, x, y0, '#')
-    put(c, x + 2, y0, '#')
+def pole(c, x, y1):
+    """A 3 px metal banner pole from the top row down to row y1."""
+    rect(c, x, 0, x + 2, y1, '#')
+    rect(c, x + 1, 1, x + 1, y1, 's')
 
 
 def banner(w, h, cloth, word, direction, chequered=False):
+    """A cloth strung between two poles with the word and an arrow pointing
+    into the run; the finish cloth has a chequered band along both edges."""
     c = blank(w, h)
-    pole(c, 0, 0, h - 1)
-    pole(c, w - 3, 0, h - 1)
-    top, bottom = 2, 16 if not chequered else 18
+    pole(c, 0, h - 1)
+    pole(c, w - 3, h - 1)
+    top, bottom = 2, (18 if chequered else 16)
     board(c, 3, top, w - 4, bottom, cloth)
-    # tie the cloth to the poles at its corners
+    # the cloth is tied to the poles at its corners
     for y in (top + 1, bottom - 1):
         put(c, 3, y, 'd')
         put(c, w - 4, y, 'd')
-    y_text = top + 4 if not chequered else top + 6
+    y_text = top + 4
     if chequered:
         for x in range(5, w - 5):
-            for y in (top + 2, top + 3):
-                put(c, x, y, '#' if (x // 2 + y - top) % 2 else 's')
-            for y in (bottom - 3, bottom - 2):
+            for y in (top + 2, top + 3, bottom - 3, bottom - 2):
                 put(c, x, y, '#' if (x // 2 + y - top) % 2 else 's')
         y_text = top + 6
     tw = pixfont.text_width(word)
-    n = 9
-    gap = 3
-    total = tw + gap + n
-    x0 = (w - total) // 2
+    n, gap = 9, 3
+    x0 = (w - (tw + gap + n)) // 2
     ay = (top + bottom) // 2 - n // 2
     if direction == 'right':
         text(c, word, x0, y_text, 'y')

@@ -137,53 +137,37 @@ def big_width(word, gap=2):
 
 
 def mountains(c):
-    """A range of two snow-capped peaks behind the name."""
+    """A range of three snow-capped peaks behind the name: the face toward
+    the light light grey, the other dark grey, white snow on the summits
+    with a ragged lower edge, a black ridge line."""
     w = len(c[0])
     base = 28
-    peaks = [(24, 5, 16), (60, 0, 27), (85, 9, 12)]  # (x, top, half-width)
-    height = {}
-    for x in range(w):
-        best = base + 1
-        for px, top, half in peaks:
-            slope = (base - top) / half
-            y = top + abs(x - px) * slope
-            best = min(best, y)
-        height[x] = int(round(best))
-    for x in range(w):
-        for y in range(height[x], base + 1):
-            put(c, x, y, 'd')
-    # lit faces: left of each summit light grey
-    for px, top, half in peaks:
-        slope = (base - top) / half
-        for x in range(px - half, px + 1):
-            y0 = height.get(x, base + 1)
-            for y in range(y0, base + 1):
-                if top + (px - x) * slope <= y + 0.5 and height.get(x) is not None:
-                    # only where this peak is the visible one
-                    if abs(height[x] - (top + (px - x) * slope)) < 1.0:
-                        put(c, x, y, 's')
-    # snow caps: white (the transparent white reads as snow) with a ragged
-    # lower edge
+    peaks = [(23, 5, 16), (59, 0, 27), (82, 8, 11)]  # (x, top, half-width)
     ragged = [0, 2, 1, 3, 1, 2, 0, 1]
-    for px, top, half in peaks:
-        cap = (base - top) // 3
-        slope = (base - top) / half
-        for x in range(px - half, px + half + 1):
-            if not 0 <= x < w:
-                continue
-            if abs(height[x] - (top + abs(x - px) * slope)) >= 1.0:
-                continue
-            limit = top + cap + ragged[x % len(ragged)]
-            for y in range(height[x], min(limit, base)):
-                put(c, x, y, '.')
-    # black ridge line along the top
+    ridge = []
     for x in range(w):
-        put(c, x, height[x] - 1, '#') if height[x] <= base else None
-        if x > 0 and abs(height[x] - height[x - 1]) > 1:
-            lo, hi = sorted((height[x], height[x - 1]))
-            for y in range(lo, hi):
-                put(c, x if height[x] > height[x - 1] else x - 1, y - 1, '#')
-    return height
+        # the peak whose flank is highest at this column is the one seen
+        y, (px, top, half) = min(
+            (top + abs(x - px) * (base - top) / half, (px, top, half))
+            for px, top, half in peaks)
+        y = int(round(y))
+        ridge.append(y)
+        if y > base:
+            continue
+        face = 's' if x <= px else 'd'
+        snow_line = top + (base - top) // 3 + ragged[x % len(ragged)]
+        for yy in range(y, base + 1):
+            put(c, x, yy, '.' if yy < snow_line else face)
+    for x in range(w):
+        if ridge[x] > base:
+            continue
+        put(c, x, ridge[x] - 1, '#')
+        # close steep steps of the ridge with a vertical run of outline
+        if x > 0 and abs(ridge[x] - ridge[x - 1]) > 1:
+            lo, hi = sorted((ridge[x], ridge[x - 1]))
+            col = x if ridge[x] > ridge[x - 1] else x - 1
+            for yy in range(lo, hi):
+                put(c, col, yy - 1, '#')
 
 
 # The figure of the title and the icon: the player in red jacket, navy
@@ -192,7 +176,7 @@ SKIER = """
 ......##.......
 .....#yy#......
 ....#yyoy#.....
-....#ssss#.....
+....#sssr#.....
 ...##rrrr##....
 ..#rrrrrrmr#...
 ..#d#rrrmm#d#..
@@ -205,6 +189,7 @@ SKIER = """
 .##########.##.
 ..############.
 """
+
 
 def title():
     c = blank(93, 57)
@@ -388,24 +373,31 @@ def icon():
         put(c, x, edge, 's')
     # a fir on the upper left
     tree = """
-.....#.....
-....#g#....
-...#ggl#...
-...#ggg#...
-..#gglgg#..
-...#ggg#...
-..#ggglg#..
-.#ggggggg#.
-..#ggglg#..
-.#gggglgg#.
-#ggggggggg#
-.####m####.
-....#m#....
+......#......
+.....#g#.....
+....#ggl#....
+....#ggg#....
+...#gglgg#...
+....#ggg#....
+...#gggl##...
+..#ggggglg#..
+...#gggggo#..
+..#ggglggg#..
+.#gggggglgg#.
+..#gggggggo#.
+.#ggggglggg#.
+#gggggggggoo#
+.####mmm####.
+.....#m#.....
 """
-    stamp(c, tree, 1, 1, keep='.')
+    stamp(c, tree, 0, 0, keep='.')
     # the figure, crouched, running to the lower right
     stamp(c, SKIER, 13, 13, keep='.')
-    # spray and track
-    for x, y in ((11, 27), (10, 25), (9, 28), (12, 29), (8, 26)):
+    # the track it left, two grooves curving in from the upper left
+    for x in range(0, 15):
+        y = 15 + (x * x) // 18
+        put(c, x, y + 1, 's')
+        put(c, x + 2, y + 1, 's')
+    for x, y in ((12, 27), (11, 26), (13, 29), (10, 28)):
         put(c, x, y, 's')
     return c
