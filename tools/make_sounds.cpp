@@ -36,7 +36,9 @@ double random_unit(random_stream &r) {
     return double(bits) / double(1ULL << 53); // [0, 1)
 }
 
-double random_signed(random_stream &r) { return 2.0 * random_unit(r) - 1.0; }
+double random_signed(random_stream &r) {
+    return 2.0 * random_unit(r) - 1.0;
+}
 
 double random_between(random_stream &r, double low, double high) {
     return low + (high - low) * random_unit(r);
@@ -93,7 +95,9 @@ struct smoother {
     double y = 0;
 };
 
-smoother smoother_make(double freq, double rate) { return {1 - std::exp(-2 * pi * freq / rate)}; }
+smoother smoother_make(double freq, double rate) {
+    return {1 - std::exp(-2 * pi * freq / rate)};
+}
 
 double smoother_run(smoother &s, double x) {
     s.y += s.k * (x - s.y);
@@ -141,7 +145,8 @@ double harmonics(double phase, double f0, double rate, double tilt) {
 void finish(samples &s, double rate, double fade_in, double fade_out, double peak) {
     biquad dc;
     biquad_highpass(dc, 25, 0.7071, rate);
-    for (double &x : s) x = biquad_run(dc, x);
+    for (double &x : s)
+        x = biquad_run(dc, x);
 
     size_t in = size_t(fade_in * rate), out = size_t(fade_out * rate);
     for (size_t i = 0; i < in && i < s.size(); ++i)
@@ -150,16 +155,18 @@ void finish(samples &s, double rate, double fade_in, double fade_out, double pea
         s[s.size() - 1 - i] *= 0.5 - 0.5 * std::cos(pi * double(i) / double(out));
 
     double loudest = 0;
-    for (double x : s) loudest = std::max(loudest, std::abs(x));
+    for (double x : s)
+        loudest = std::max(loudest, std::abs(x));
     if (loudest > 0)
-        for (double &x : s) x *= peak / loudest;
+        for (double &x : s)
+            x *= peak / loudest;
 }
 
 // ---- The nine effects --------------------------------------------------------------------
 
 // A band of noise struck at `start`: the building block of impacts, rustles and tumbles.
-void add_noise_hit(samples &s, double rate, random_stream &r, double start, double freq,
-                   double q, double attack, double decay, double gain) {
+void add_noise_hit(samples &s, double rate, random_stream &r, double start, double freq, double q,
+                   double attack, double decay, double gain) {
     biquad f;
     biquad_bandpass(f, freq, q, rate);
     size_t first = size_t(start * rate);
@@ -235,7 +242,8 @@ samples make_whoosh(double rate, size_t n, uint64_t seed, double low, double hig
         double t = double(i) / rate;
         biquad_bandpass(band, glide(low, high, std::pow(t / sweep, 0.8)), q, rate);
         double level = smoothstep(0.0, rise, t) * std::exp(-std::max(0.0, t - rise) / decay);
-        double wobble = 1.0 + 0.3 * std::clamp(20 * smoother_run(flutter, random_signed(r)), -1.0, 1.0);
+        double wobble =
+            1.0 + 0.3 * std::clamp(20 * smoother_run(flutter, random_signed(r)), -1.0, 1.0);
         double x = biquad_run(band, random_signed(r)) + hiss * biquad_run(air, random_signed(r));
         s[i] = level * wobble * x;
     }
@@ -272,12 +280,15 @@ void add_bark(samples &s, double rate, random_stream &r, double start, double le
     for (size_t i = first; i < last; ++i) {
         double u = (double(i) / rate - start) / length;
         double contour = u < 0.25 ? u / 0.25 : 1 - (u - 0.25) / 0.75;
-        double f0 = pitch * (0.85 + 0.45 * contour) * (1 + 0.3 * smoother_run(jitter, random_signed(r)));
+        double f0 =
+            pitch * (0.85 + 0.45 * contour) * (1 + 0.3 * smoother_run(jitter, random_signed(r)));
         phase += 2 * pi * f0 / rate;
         double source = harmonics(phase, f0, rate, 0.8) + 0.5 * random_signed(r);
-        double level = (u < 0.05 ? 0.5 - 0.5 * std::cos(pi * u / 0.05) : std::exp(-(u - 0.05) / 0.35)) *
-                       (u > 0.85 ? 0.5 + 0.5 * std::cos(pi * (u - 0.85) / 0.15) : 1.0);
-        double voiced = biquad_run(f1, source) + 0.6 * biquad_run(f2, source) + 0.25 * biquad_run(f3, source);
+        double level =
+            (u < 0.05 ? 0.5 - 0.5 * std::cos(pi * u / 0.05) : std::exp(-(u - 0.05) / 0.35)) *
+            (u > 0.85 ? 0.5 + 0.5 * std::cos(pi * (u - 0.85) / 0.15) : 1.0);
+        double voiced =
+            biquad_run(f1, source) + 0.6 * biquad_run(f2, source) + 0.25 * biquad_run(f3, source);
         s[i] += level * voiced;
     }
 }
@@ -366,7 +377,8 @@ void add_throat(samples &s, double rate, random_stream &r, double start, double 
         phase += 2 * pi * f0 / rate;
         double source = harmonics(phase, f0, rate, 1.0) + 0.2 * random_signed(r);
         double level = smoothstep(0, attack, u) * (1 - smoothstep(0.55, 1.0, u));
-        double x = biquad_run(f1, source) + 0.4 * biquad_run(f2, source) + 0.6 * biquad_run(body, source);
+        double x =
+            biquad_run(f1, source) + 0.4 * biquad_run(f2, source) + 0.6 * biquad_run(body, source);
         s[i] += gain * level * x;
     }
 }
@@ -406,7 +418,9 @@ samples make_puddle(double rate, size_t n) {
     samples s(n, 0.0);
     random_stream r{0x9DD1'0008};
     double length = double(n) / rate;
-    auto flow = [&](double t) { return smoothstep(0, 0.15, t) * (1 - smoothstep(length - 0.45, length - 0.05, t)); };
+    auto flow = [&](double t) {
+        return smoothstep(0, 0.15, t) * (1 - smoothstep(length - 0.45, length - 0.05, t));
+    };
 
     // Each drop rings at a pitch that rises as its bubble closes.
     for (size_t i = 0; i < n; ++i) {
@@ -458,7 +472,8 @@ samples make_roar(double rate, size_t n) {
         double voice = biquad_run(f1, source) + 0.5 * biquad_run(f2, source) +
                        0.2 * biquad_run(f3, source) + 0.7 * biquad_run(chest, source);
         double air = 0.8 * biquad_run(breath, random_signed(r));
-        double level = smoothstep(0, 0.3, t) * (1 + 0.15 * std::exp(-std::pow((t - 0.8) / 0.3, 2))) *
+        double level = smoothstep(0, 0.3, t) *
+                       (1 + 0.15 * std::exp(-std::pow((t - 0.8) / 0.3, 2))) *
                        (1 - smoothstep(1.5, length, t) * 0.85);
         s[i] = level * growl * (voice + air);
     }
@@ -496,7 +511,8 @@ bool write_wave(const std::filesystem::path &path, unsigned rate, const samples 
     put_u16(out, 8);    // bits per sample
     out += "data";
     put_u32(out, size);
-    for (double x : s) out += char(std::clamp(std::lround(128 + 127 * x), 1L, 255L));
+    for (double x : s)
+        out += char(std::clamp(std::lround(128 + 127 * x), 1L, 255L));
     if (pad) out += char(128);
 
     std::ofstream file(path, std::ios::binary);
@@ -515,7 +531,7 @@ int main(int argc, char **argv) {
     std::error_code error;
     std::filesystem::create_directories(dir, error);
 
-    // Sound number, file, rate and data size as the game uses them (one byte per sample).
+    // In sound-number order, 1 to 9. The sample count is the data size: one byte per sample.
     struct effect {
         const char *file;
         unsigned rate;

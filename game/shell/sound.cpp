@@ -133,7 +133,8 @@ bool sound_load(int id, sound &s) {
 
 void sounds_load() {
     if (sound_off || !audio_open()) return;
-    for (int id : sound_order) sound_load(id, sounds[id]);
+    for (int id : sound_order)
+        sound_load(id, sounds[id]);
 }
 
 void sound_play(int id) {
@@ -160,6 +161,7 @@ void sound_release(sound &s) {
 void sounds_release() {
     if (sound_off) return;
     if (audio_device != 0) playback_set({});
-    for (int id : sound_order) sound_release(sounds[id]);
+    for (int id : sound_order)
+        sound_release(sounds[id]);
     audio_close();
 }

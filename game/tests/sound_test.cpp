@@ -25,8 +25,12 @@ extern const size_t embedded_sounds_count;
 
 namespace {
 
-uint32_t le32(const unsigned char *p) { return p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24; }
-unsigned le16(const unsigned char *p) { return p[0] | p[1] << 8; }
+uint32_t le32(const unsigned char *p) {
+    return p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24;
+}
+unsigned le16(const unsigned char *p) {
+    return p[0] | p[1] << 8;
+}
 
 struct shipped_sound {
     int id;
@@ -35,10 +39,10 @@ struct shipped_sound {
 };
 
 const shipped_sound shipped[] = {
-    {SOUND_CRASH, 11025, 8192},   {SOUND_TAKE_OFF, 11025, 18432},
-    {SOUND_BARK, 11025, 3306},    {SOUND_LANDING, 22050, 6640},
+    {SOUND_CRASH, 11025, 8192},          {SOUND_TAKE_OFF, 11025, 18432},
+    {SOUND_BARK, 11025, 3306},           {SOUND_LANDING, 22050, 6640},
     {SOUND_BOARD_TAKE_OFF, 11025, 8192}, {SOUND_KNOCK_DOWN, 11025, 7560},
-    {SOUND_CATCH, 11025, 20480},  {SOUND_PUDDLE, 11025, 16544},
+    {SOUND_CATCH, 11025, 20480},         {SOUND_PUDDLE, 11025, 16544},
     {SOUND_ROAR, 11025, 26937},
 };
 
@@ -73,7 +77,8 @@ TEST(SoundFiles, AreAudibleUnclippedAndFadedAtBothEnds) {
         SCOPED_TRACE("sound " + std::to_string(e.id));
         const unsigned char *samples = embedded_sounds_data[e.id - 1] + 44;
         int peak = 0;
-        for (uint32_t i = 0; i < e.data_size; ++i) peak = std::max(peak, std::abs(samples[i] - 128));
+        for (uint32_t i = 0; i < e.data_size; ++i)
+            peak = std::max(peak, std::abs(samples[i] - 128));
         EXPECT_GE(peak, 48);
         EXPECT_LT(peak, 127);
         EXPECT_EQ(samples[0], 128);
@@ -152,7 +157,9 @@ std::vector<uint8_t> read_file(const std::string &path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-void wait_ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+void wait_ms(int ms) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
 
 // Where a sound's samples stop being silence and where they last are not.
 struct audible_span {
@@ -161,14 +168,18 @@ struct audible_span {
 
 audible_span audible(const uint8_t *bytes, size_t length, uint8_t silence) {
     size_t begin = 0, end = length;
-    while (begin < end && bytes[begin] == silence) ++begin;
-    while (end > begin && bytes[end - 1] == silence) --end;
+    while (begin < end && bytes[begin] == silence)
+        ++begin;
+    while (end > begin && bytes[end - 1] == silence)
+        --end;
     return {begin, end};
 }
 
 using bytes = std::vector<uint8_t>;
 
-bytes samples_of(int id) { return bytes(sounds[id].data, sounds[id].data + sounds[id].data_length); }
+bytes samples_of(int id) {
+    return bytes(sounds[id].data, sounds[id].data + sounds[id].data_length);
+}
 
 // The length of shipped sound `id` in milliseconds.
 int length_ms(int id) {
@@ -211,7 +222,9 @@ struct playback_case {
     int gap_ms;
 };
 
-void PrintTo(const playback_case &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const playback_case &c, std::ostream *os) {
+    *os << c.name;
+}
 
 struct SoundPlayback : audio_driver_fixture, testing::WithParamInterface<playback_case> {};
 
@@ -247,7 +260,9 @@ INSTANTIATE_TEST_SUITE_P(
 // ---- Sound off and no audio --------------------------------------------------------------
 
 std::vector<int> requests_seen;
-void remember_request(int id) { requests_seen.push_back(id); }
+void remember_request(int id) {
+    requests_seen.push_back(id);
+}
 
 using SoundOff = audio_driver_fixture;
 
@@ -279,9 +294,9 @@ struct command_line_case {
 
 TEST(SoundOffCommandLine, OnlyTheWholeTailNosoundInAnyCase) {
     const command_line_case cases[] = {
-        {{"nosound"}, true},      {{"NoSound"}, true},        {{"NOSOUND"}, true},
-        {{}, false},              {{"nosound "}, false},      {{" nosound"}, false},
-        {{"-nosound"}, false},    {{"nosound", "x"}, false},  {{"no", "sound"}, false},
+        {{"nosound"}, true},   {{"NoSound"}, true},       {{"NOSOUND"}, true},
+        {{}, false},           {{"nosound "}, false},     {{" nosound"}, false},
+        {{"-nosound"}, false}, {{"nosound", "x"}, false}, {{"no", "sound"}, false},
         {{"nosounds"}, false},
     };
     for (const command_line_case &c : cases) {
@@ -304,7 +319,9 @@ struct no_audio_case {
     const char *disk_file;
 };
 
-void PrintTo(const no_audio_case &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const no_audio_case &c, std::ostream *os) {
+    *os << c.name;
+}
 
 struct SoundWithoutAudio : audio_driver_fixture, testing::WithParamInterface<no_audio_case> {};
 
@@ -314,7 +331,8 @@ TEST_P(SoundWithoutAudio, StaysSilentWithoutAnyError) {
     unsigned reports = check_report_count;
     testing::internal::CaptureStderr();
     sounds_load();
-    for (int id = 1; id <= sound_count; ++id) sound_play(id);
+    for (int id = 1; id <= sound_count; ++id)
+        sound_play(id);
     EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u) << "no audio subsystem left behind";
     for (int id = 1; id <= sound_count; ++id) {
         EXPECT_EQ(sounds[id].resource, nullptr);
