@@ -47,8 +47,24 @@ void SDLCALL audio_fill(void *, Uint8 *stream, int len) {
     SDL_memset(stream + copied, device_spec.silence, wanted - copied);
 }
 
+void alsa_report_nothing(const char *, int, const char *, int, const char *, ...) {}
+
+// On a machine without a sound card the ALSA library prints its failed configuration lookups
+// straight to stderr. A missing device means silence and nothing else, so before SDL gets to
+// ALSA its error handler is replaced by one that says nothing. The library stays loaded: SDL
+// opens the same copy later, and the handler must stay in place for it.
+void alsa_quiet() {
+    void *alsa = SDL_LoadObject("libasound.so.2");
+    if (alsa == nullptr) return;
+    using handler = void (*)(const char *, int, const char *, int, const char *, ...);
+    auto set_handler =
+        reinterpret_cast<int (*)(handler)>(SDL_LoadFunction(alsa, "snd_lib_error_set_handler"));
+    if (set_handler != nullptr) set_handler(alsa_report_nothing);
+}
+
 // Any failure here only means silence: the game never hears about it.
 bool audio_open() {
+    alsa_quiet();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
     SDL_AudioSpec wanted{};
     wanted.freq = 22050;

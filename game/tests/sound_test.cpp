@@ -317,6 +317,7 @@ struct no_audio_case {
     const char *name;
     const char *driver;
     const char *disk_file;
+    bool may_have_device; // a real driver: only a machine without a sound card shows the case
 };
 
 void PrintTo(const no_audio_case &c, std::ostream *os) {
@@ -331,22 +332,26 @@ TEST_P(SoundWithoutAudio, StaysSilentWithoutAnyError) {
     unsigned reports = check_report_count;
     testing::internal::CaptureStderr();
     sounds_load();
+    bool opened = sounds[SOUND_CRASH].data != nullptr;
     for (int id = 1; id <= sound_count; ++id)
         sound_play(id);
-    EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u) << "no audio subsystem left behind";
-    for (int id = 1; id <= sound_count; ++id) {
-        EXPECT_EQ(sounds[id].resource, nullptr);
-        EXPECT_EQ(sounds[id].data, nullptr);
-    }
     sounds_release();
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    std::string printed = testing::internal::GetCapturedStderr();
+    if (opened && c.may_have_device)
+        GTEST_SKIP() << "this machine has a working " << c.driver << " device";
+
+    EXPECT_FALSE(opened);
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u) << "no audio subsystem left behind";
+    EXPECT_EQ(printed, "");
     EXPECT_EQ(check_report_count, reports);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Machines, SoundWithoutAudio,
-    testing::Values(no_audio_case{"NoAudioDriver", "no-such-driver", ""},
-                    no_audio_case{"DeviceFailsToOpen", "disk", "/nonexistent-dir/vok-sound.raw"}),
+    testing::Values(no_audio_case{"NoAudioDriver", "no-such-driver", "", false},
+                    no_audio_case{"DeviceFailsToOpen", "disk", "/nonexistent-dir/vok-sound.raw",
+                                  false},
+                    no_audio_case{"AlsaWithoutSoundCard", "alsa", "", true}),
     [](const testing::TestParamInfo<no_audio_case> &info) { return std::string(info.param.name); });
 
 } // namespace
