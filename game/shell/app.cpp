@@ -169,12 +169,6 @@ bool window_setup() {
     return true;
 }
 
-void teardown() {
-    sounds_release();
-    single_instance_release();
-    SDL_Quit();
-}
-
 void event_loop() {
     SDL_StartTextInput();
     SDL_Event e;
@@ -200,23 +194,34 @@ void event_loop() {
 
 } // namespace
 
-int vok_main() {
+bool shell_start() {
     if (!fixed_blocks_allocate()) {
         fatal_warning("Insufficient local memory.");
-        return 0;
+        return false;
     }
     game_reset();
     if (!window_setup()) {
-        teardown();
-        return 0;
+        shell_finish();
+        return false;
     }
     if (!new_game()) {
         main_window_destroy();
-        teardown();
-        return 0;
+        shell_finish();
+        return false;
     }
+    return true;
+}
+
+void shell_finish() {
+    sounds_release();
+    single_instance_release();
+    SDL_Quit();
+}
+
+int vok_main() {
+    if (!shell_start()) return 0;
     event_loop();
-    teardown();
+    shell_finish();
     return 0;
 }
 

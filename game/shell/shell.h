@@ -13,6 +13,11 @@ struct SDL_Window;
 // The whole program after the command line has been read (sound_off set); returns the exit
 // status, 0 also when start-up fails.
 int vok_main();
+// Start-up up to the event loop: blocks, reset, windows, first game. False when the program
+// is to end (after the messages start-up failures show).
+bool shell_start();
+// Teardown after the event loop.
+void shell_finish();
 
 constexpr unsigned STRING_CACHE_SIZE = 20;
 extern char **string_cache;

@@ -1,0 +1,90 @@
+# Shared by the desktop tests: a private X server (and, on request, a window manager), a
+# private runtime and config directory, and small assertions. Source it; call x_start.
+set -u
+
+game=${1:?usage: test.sh path/to/vokmar}
+artefacts=${ARTEFACT_DIR:-$(dirname "$game")/desktop-artefacts}
+mkdir -p "$artefacts"
+
+work=$(mktemp -d /tmp/vokmar-desktop-XXXXXX)
+chmod 700 "$work"
+export XDG_RUNTIME_DIR="$work/run" XDG_CONFIG_HOME="$work/config" HOME="$work/home"
+mkdir -p -m 700 "$XDG_RUNTIME_DIR" "$XDG_CONFIG_HOME" "$HOME"
+export SDL_AUDIODRIVER=dummy
+
+failures=0
+pids=()
+
+cleanup() {
+    for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
+    wait 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+pass() { echo "ok: $*"; }
+check() { # check "what" command...
+    local what=$1; shift
+    if "$@"; then pass "$what"; else fail "$what"; fi
+}
+
+# Starts Xvfb on a free display; with "wm", also a light window manager.
+x_start() {
+    local fifo="$work/displayfd"
+    exec 9<> <(:)
+    Xvfb -displayfd 9 -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+    pids+=($!)
+    local n=""
+    read -r -t 10 n <&9 || { echo "Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
+    export DISPLAY=":$n"
+    if [ "${1:-}" = wm ]; then
+        openbox --config-file /dev/null >"$work/wm.log" 2>&1 &
+        pids+=($!)
+        sleep 0.5
+    fi
+}
+
+# Starts the game in the background; its pid in game_pid.
+game_start() {
+    "$game" "$@" >"$work/game.log" 2>&1 &
+    game_pid=$!
+    pids+=($game_pid)
+}
+
+# Waits for a window named exactly $1; prints its id.
+window_wait() {
+    local id=""
+    for _ in $(seq 100); do
+        id=$(xdotool search --name "^$1\$" 2>/dev/null | head -n 1)
+        [ -n "$id" ] && { echo "$id"; return 0; }
+        sleep 0.1
+    done
+    return 1
+}
+
+title_is() { [ "$(xdotool getwindowname "$1" 2>/dev/null)" = "$2" ]; }
+
+title_becomes() { # window, title
+    for _ in $(seq 50); do title_is "$1" "$2" && return 0; sleep 0.1; done
+    return 1
+}
+
+# Waits up to $2 seconds for process $1 to end; its status in exit_status.
+process_ends() {
+    for _ in $(seq $(( $2 * 10 ))); do
+        if ! kill -0 "$1" 2>/dev/null; then wait "$1"; exit_status=$?; return 0; fi
+        sleep 0.1
+    done
+    return 1
+}
+
+shot() { import -window root "$artefacts/$1.png"; }
+
+finish() {
+    if [ "$failures" -ne 0 ]; then
+        echo "game output:"; cat "$work/game.log"
+        exit 1
+    fi
+    exit 0
+}

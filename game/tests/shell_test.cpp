@@ -1,0 +1,325 @@
+// The desktop shell driven headless: SDL's dummy video driver gives a real window object and
+// events are handed to the shell as the event loop would.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "play/player.h"
+#include "play/runs.h"
+#include "shell/platform.h"
+#include "shell/shell.h"
+#include "sim/tick.h"
+#include "world/actor.h"
+#include "world/camera.h"
+
+namespace {
+
+uint32_t clock_now = 100000;
+std::vector<std::string> boxes;
+int box_answer = BOX_OK;
+
+class ShellEnvironment : public testing::Environment {
+  public:
+    void SetUp() override {
+        // A channel of its own, so test processes running side by side are not one game.
+        char runtime[] = "/tmp/vokmar-shell-test-XXXXXX";
+        ASSERT_NE(mkdtemp(runtime), nullptr);
+        setenv("XDG_RUNTIME_DIR", runtime, 1);
+        clock_override = &clock_now;
+        message_box_answerer = [](const char *caption, const char *, message_box_style) {
+            boxes.emplace_back(caption);
+            return box_answer;
+        };
+        ASSERT_TRUE(shell_start());
+    }
+    void TearDown() override { shell_finish(); }
+};
+
+const testing::Environment *const environment =
+    testing::AddGlobalTestEnvironment(new ShellEnvironment);
+
+SDL_Event window_event(Uint8 kind) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = kind;
+    return e;
+}
+
+void send(const SDL_Event &e) { main_window_event(e); }
+
+// An active, running game with a fresh player standing still.
+class Shell : public testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_NE(main_window, nullptr);
+        boxes.clear();
+        box_answer = BOX_OK;
+        send(window_event(SDL_WINDOWEVENT_SHOWN));
+        send(window_event(SDL_WINDOWEVENT_FOCUS_GAINED));
+        if (paused) pause_toggle();
+        game_restart();
+        ASSERT_TRUE(game_active);
+        ASSERT_TRUE(timer_running);
+        ASSERT_NE(player_actor, nullptr);
+        check_report_count = 0;
+    }
+};
+
+const char *title() { return SDL_GetWindowTitle(main_window); }
+
+struct pose {
+    int32_t appearance;
+    int16_t dx, dy, dz;
+    bool operator==(const pose &) const = default;
+};
+
+pose player_pose() {
+    return {player_actor->appearance, player_actor->dx, player_actor->dy, player_actor->dz};
+}
+
+void set_pose(int32_t appearance, int16_t dx, int16_t dy) {
+    actor_set_appearance(player_actor, appearance);
+    player_actor->dx = dx;
+    player_actor->dy = dy;
+    player_actor->dz = 0;
+}
+
+TEST_F(Shell, EveryControlKeyRunsItsControlInBothNumberLockStates) {
+    const struct {
+        int key;
+        void (*control)();
+    } table[] = {
+        {33, player_face_right}, {105, player_face_right},     {34, player_face_down_right},
+        {99, player_face_down_right}, {35, player_face_down_left}, {97, player_face_down_left},
+        {36, player_face_left},  {103, player_face_left},      {37, player_turn_left},
+        {100, player_turn_left}, {38, player_up},              {104, player_up},
+        {39, player_turn_right}, {102, player_turn_right},     {40, player_down},
+        {98, player_down},       {45, player_hop},             {96, player_hop},
+    };
+    // From a few starting poses the key must do exactly what its control does.
+    const int32_t starts[] = {0, 3, 6, 2};
+    for (const auto &row : table) {
+        for (int32_t start : starts) {
+            set_pose(start, 1, 3);
+            row.control();
+            const pose by_control = player_pose();
+            set_pose(start, 1, 3);
+            key_down(row.key);
+            EXPECT_EQ(player_pose(), by_control) << "key " << row.key << " from " << start;
+        }
+    }
+    // Keys without a control, keypad 5 among them, change nothing.
+    for (int key : {12, 101, 65, 32, 9}) {
+        set_pose(0, 1, 3);
+        key_down(key);
+        EXPECT_EQ(player_pose(), (pose{0, 1, 3, 0})) << key;
+    }
+    EXPECT_EQ(check_report_count, 0u);
+}
+
+TEST_F(Shell, SdlKeysBecomeTheirVirtualKeyCodes) {
+    const struct {
+        SDL_Scancode scancode;
+        SDL_Keycode keycode;
+        int mod;
+        int expected;
+    } rows[] = {
+        {SDL_SCANCODE_KP_2, SDLK_KP_2, KMOD_NUM, 98},
+        {SDL_SCANCODE_KP_2, SDLK_DOWN, 0, 40},
+        {SDL_SCANCODE_KP_7, SDLK_KP_7, KMOD_NUM, 103},
+        {SDL_SCANCODE_KP_7, SDLK_HOME, 0, 36},
+        {SDL_SCANCODE_KP_0, SDLK_INSERT, 0, 45},
+        {SDL_SCANCODE_KP_5, SDLK_KP_5, 0, 12},
+        {SDL_SCANCODE_LEFT, SDLK_LEFT, 0, 37},
+        {SDL_SCANCODE_PAGEUP, SDLK_PAGEUP, 0, 33},
+        {SDL_SCANCODE_F2, SDLK_F2, 0, 113},
+        {SDL_SCANCODE_F3, SDLK_F3, 0, 114},
+        {SDL_SCANCODE_ESCAPE, SDLK_ESCAPE, 0, 27},
+        {SDL_SCANCODE_RETURN, SDLK_RETURN, 0, 13},
+        {SDL_SCANCODE_A, SDLK_a, 0, 0},
+    };
+    for (const auto &r : rows)
+        EXPECT_EQ(virtual_key_of(r.scancode, r.keycode, r.mod), r.expected) << r.expected;
+}
+
+TEST_F(Shell, ACrashedOrTumblingFigureIgnoresControlsButNotShellKeys) {
+    for (int32_t fallen : {11, 17}) {
+        set_pose(fallen, 0, 0);
+        for (int key : {37, 39, 40, 38, 45, 98}) {
+            key_down(key);
+            EXPECT_EQ(player_actor->appearance, fallen) << key;
+        }
+        key_down(114); // F3 pauses
+        EXPECT_TRUE(paused);
+        key_down(114);
+        EXPECT_FALSE(paused);
+        actor *before = player_actor;
+        key_down(13); // Enter with a player: nothing
+        EXPECT_EQ(player_actor, before);
+        set_pose(fallen, 0, 0);
+        key_down(113); // F2 starts a new game
+        ASSERT_NE(player_actor, nullptr);
+        EXPECT_NE(player_actor->appearance, fallen);
+    }
+}
+
+TEST_F(Shell, InputWhileInactiveDoesNothing) {
+    send(window_event(SDL_WINDOWEVENT_FOCUS_LOST));
+    EXPECT_FALSE(game_active);
+    EXPECT_FALSE(timer_running);
+    set_pose(3, 0, 0);
+    SDL_Event key{};
+    key.type = SDL_KEYDOWN;
+    key.key.keysym.scancode = SDL_SCANCODE_F3;
+    key.key.keysym.sym = SDLK_F3;
+    send(key);
+    EXPECT_FALSE(paused);
+    key.key.keysym.scancode = SDL_SCANCODE_RIGHT;
+    key.key.keysym.sym = SDLK_RIGHT;
+    send(key);
+    SDL_Event text{};
+    text.type = SDL_TEXTINPUT;
+    std::strcpy(text.text.text, "x");
+    const int16_t x = player_actor->x;
+    send(text);
+    EXPECT_EQ(player_actor->x, x);
+    EXPECT_EQ(player_actor->appearance, 3);
+}
+
+TEST_F(Shell, CharactersNudgeToggleRedrawAndStep) {
+    const struct {
+        char c;
+        int dx, dy;
+    } nudges[] = {{'X', -2, 0}, {'x', 2, 0}, {'Y', 0, -2}, {'y', 0, 2}, {'z', 0, 0}, {'F', 0, 0}};
+    for (const auto &n : nudges) {
+        const int16_t x = player_actor->x, y = player_actor->y;
+        character(n.c);
+        EXPECT_EQ(player_actor->x, x + n.dx) << n.c;
+        EXPECT_EQ(player_actor->y, y + n.dy) << n.c;
+    }
+    const bool fast = fast_mode;
+    character('f');
+    EXPECT_NE(fast_mode, fast);
+    character('f');
+    EXPECT_EQ(fast_mode, fast);
+
+    // 't' runs exactly one tick, also while paused.
+    pause_toggle();
+    ASSERT_TRUE(paused);
+    clock_now += 40;
+    character('t');
+    EXPECT_EQ(current_tick_time, clock_now);
+    const uint32_t after_one = current_tick_time;
+    clock_now += 40;
+    tick_callback(); // the timer is stopped: a late tick does nothing
+    EXPECT_EQ(current_tick_time, after_one);
+    pause_toggle();
+}
+
+TEST_F(Shell, ThePointerSteersOnlyAfterItsPlaceIsKnown) {
+    send(window_event(SDL_WINDOWEVENT_SIZE_CHANGED));
+    EXPECT_FALSE(pointer_known);
+    set_pose(0, 0, 4);
+    const int16_t left_x = static_cast<int16_t>(view_origin_x - 200);
+    const int16_t below_y = static_cast<int16_t>(view_origin_y + 40);
+    pointer_move(left_x, below_y);
+    EXPECT_TRUE(pointer_known);
+    EXPECT_EQ(player_actor->appearance, 0) << "the first move after a resize only records";
+    pointer_move(left_x, below_y);
+    EXPECT_EQ(player_actor->appearance, 0) << "the same place again changes nothing";
+    pointer_move(static_cast<int16_t>(left_x - 1), below_y);
+    set_pose(player_actor->appearance, 0, 4);
+    player_steer(static_cast<int16_t>(left_x - 1), below_y);
+    const int32_t steered = player_actor->appearance;
+    EXPECT_NE(steered, 0) << "a pointer far to the left turns the figure";
+}
+
+TEST_F(Shell, WithoutAPlayerEnterClickAndF2StartANewGame) {
+    for (auto restart : {+[] { key_down(13); }, +[] { left_button_down(); },
+                         +[] { key_down(113); }}) {
+        player_actor = nullptr; // as after the monster's catch
+        restart();
+        ASSERT_NE(player_actor, nullptr);
+        EXPECT_TRUE(timer_running);
+    }
+}
+
+TEST_F(Shell, PauseStopsTheTimerAndKeepsTheTimedRunsTime) {
+    slalom_active = true;
+    run_start_time = static_cast<int32_t>(clock_now - 5000);
+    clock_now += 40;
+    tick_callback();
+    const int32_t start = run_start_time;
+    key_down(114);
+    EXPECT_TRUE(paused);
+    EXPECT_FALSE(timer_running);
+    EXPECT_STREQ(title(), "Vok Paused ... Press F3 to continue");
+    clock_now += 10000;
+    key_down(114);
+    EXPECT_FALSE(paused);
+    EXPECT_TRUE(timer_running);
+    EXPECT_STREQ(title(), "Vokmar");
+    EXPECT_EQ(run_start_time, start + 10000) << "the pause does not count";
+    EXPECT_EQ(current_tick_time, clock_now);
+    slalom_active = false;
+}
+
+TEST_F(Shell, ActivationAndMinimisingStopAndStartTheTimer) {
+    send(window_event(SDL_WINDOWEVENT_MINIMIZED));
+    EXPECT_FALSE(game_active);
+    EXPECT_FALSE(timer_running);
+    send(window_event(SDL_WINDOWEVENT_RESTORED));
+    EXPECT_TRUE(timer_running);
+    send(window_event(SDL_WINDOWEVENT_FOCUS_LOST));
+    EXPECT_FALSE(timer_running);
+    send(window_event(SDL_WINDOWEVENT_FOCUS_GAINED));
+    EXPECT_TRUE(timer_running);
+
+    // Paused stays paused through a deactivation.
+    pause_toggle();
+    send(window_event(SDL_WINDOWEVENT_FOCUS_LOST));
+    send(window_event(SDL_WINDOWEVENT_FOCUS_GAINED));
+    EXPECT_TRUE(paused);
+    EXPECT_FALSE(timer_running);
+    pause_toggle();
+    EXPECT_TRUE(timer_running);
+}
+
+TEST_F(Shell, ACheckReportAnsweredOkPausesTheGame) {
+    box_answer = BOX_OK;
+    VOK_CHECK(1 + 1 == 3);
+    ASSERT_EQ(boxes, std::vector<std::string>{"Assertion Failed"});
+    EXPECT_TRUE(paused);
+    EXPECT_FALSE(timer_running);
+    EXPECT_STREQ(title(), "Vok Paused ... Press F3 to continue");
+    EXPECT_NE(main_window, nullptr);
+    pause_toggle();
+}
+
+TEST_F(Shell, StringsComeFromTheTableThroughTheCache) {
+    fixed_block_fail_after = 1;
+    EXPECT_STREQ(load_string(17), "[out o' memory]");
+    fixed_block_fail_after = 0;
+    EXPECT_STREQ(load_string(17), " <-- try again!") << "the next call tries again";
+    EXPECT_STREQ(load_string(1), "Vokmar");
+    EXPECT_STREQ(load_string(8), " 0000m");
+    EXPECT_STREQ(load_string(16), " <-- that's you!");
+    EXPECT_STREQ(load_string(11), "%2u:%2.2u:%2.2u.%2.2u");
+    EXPECT_EQ(load_string(3), load_string(3)) << "cached: the same text each time";
+    EXPECT_STREQ(load_string(19), "");
+    EXPECT_STREQ(load_string(0), "");
+}
+
+// Last, since it ends the program's window.
+TEST_F(Shell, ZCheckReportAnsweredCancelEndsTheProgram) {
+    box_answer = BOX_CANCEL;
+    VOK_CHECK(false);
+    EXPECT_EQ(main_window, nullptr);
+}
+
+} // namespace
