@@ -9,7 +9,6 @@ in the moving parts; 72/73 are exact mirrors of 70/71.
 
 Usage: monster.py [output_dir]   (default: game/assets/sprites of the repo)
 """
-import math
 import os
 import sys
 
@@ -23,7 +22,7 @@ PALETTE = [
 ]
 COLOURS = dict(PALETTE)
 
-# 'w' paints opaque-looking white inside the figure (teeth, eye glints): it
+# 'w' paints white inside the figure (teeth, eye whites): it
 # ends up pure white like the background, but the outline pass treats it as
 # part of the figure.  'K' is black that does not grow an outline of its own
 # (claws, thin details at the silhouette).
@@ -149,7 +148,6 @@ def check(c):
     assert any(ch != '.' for ch in c[H - 1]), 'feet must touch the bottom row'
 
 
-
 # ---------------------------------------------------------------- shapes
 #
 # Shapes are sets of pixels; `paint` fills them.  Building the silhouette
@@ -189,17 +187,19 @@ def ring(pts):
     return out
 
 
-def front_part(c, pts):
+def front_part(c, pts, shadow=False):
     """Paints a shape lying in front of what is already drawn: own black rim,
-    fur colour, dark grey along its lower-right edge."""
-    paint(c, ring(pts), '#')
+    fur colour, dark grey along its lower-right edge; with `shadow`, it also
+    casts a dark grey shadow one pixel down onto the fur behind it."""
+    rim = ring(pts)
+    if shadow:
+        for x, y in rim:
+            if (x, y + 1) not in pts and (x, y + 1) not in rim and get(c, x, y + 1) == 's':
+                put(c, x, y + 1, 'd')
+    paint(c, rim, '#')
     for x, y in pts:
         dark = (x + 1, y + 1) not in pts or (x + 2, y + 1) not in pts
         put(c, x, y, 'd' if dark else 's')
-
-
-def mirror_pts(pts):
-    return {(W - 1 - x, y) for x, y in pts}
 
 
 # ---------------------------------------------------------------- body parts
@@ -309,6 +309,12 @@ def face_mask(c, cx=CX, cy=10.3, rx=6.3, ry=5.4):
     paint(c, ellipse_px(cx, cy, rx, ry), 'd')
 
 
+def muzzle_mask(c, cy=12.0):
+    """A smaller mask round the mouth only, for faces with closed eyes: the
+    black lids then lie on light fur and stay readable."""
+    paint(c, ellipse_px(CX, cy, 6.0, 3.6), 'd')
+
+
 FACE_ROAR = """
 -KK--------KK-
 ---KK----KK---
@@ -373,13 +379,13 @@ FACE_GAPE = """
 """                                     # from y 4
 
 # a full mouth: the upper lip gives way where the player's legs stick out,
-# and the eyes goggle up at them
+# and the eyes are squeezed shut with the effort
 FACE_STUFFED = """
 --------------
 --------------
--ss--------ss-
-s##s------s##s
-#--#------#--#
+--------------
+-####----####-
+#----#--#----#
 --------------
 -####mmmm####-
 #rrrrmmmmrrrr#
@@ -387,12 +393,12 @@ s##s------s##s
 #rrmmmmmmmmrr#
 -#rrrrrrrrrr#-
 --##########--
-"""                                     # from y 4
+"""                                     # from y 4, lowered by the gulp
 
 FACE_HAPPY = """
---ss------ss--
--s##s----s##s-
--#--#----#--#-
+--------------
+--###----###--
+-#---#--#---#-
 --------------
 -############-
 -#rrrrrrrrrr#-
@@ -402,7 +408,7 @@ FACE_HAPPY = """
 """                                     # from y 6
 
 
-# three-quarter face turned to the left: 13 wide, placed at (4, 4)
+# three-quarter face turned to the left: 13 wide, placed at (4, 5)
 FACE_34 = """
 --KK---KK----
 ----K--------
@@ -488,19 +494,11 @@ def player_head_down(c, x, y):
 def forearm(c, side, px, py, claws=True):
     """A forearm reaching from the elbow across the body to a paw at (px, py)."""
     ex = CX + side * 11.0
-    front_part(c, capsule_px(ex, 26.0, px, py, 1.9) | ellipse_px(px, py, 2.8, 2.4))
+    front_part(c, capsule_px(ex, 26.0, px, py, 1.9) | ellipse_px(px, py, 2.8, 2.4), shadow=True)
     if claws:
         tip = int(px - side * 2.0 + 0.5)
         for oy in (-1, 0, 1):
             put(c, tip - side * (1 if oy == 0 else 0), int(py + 0.5) + oy, BARE_BLACK)
-
-
-def line(c, x0, y0, x1, y1, ch):
-    """A 1-pixel line from (x0, y0) to (x1, y1)."""
-    n = int(max(abs(x1 - x0), abs(y1 - y0))) or 1
-    for k in range(n + 1):
-        t = k / n
-        put(c, int(round(x0 + (x1 - x0) * t)), int(round(y0 + (y1 - y0) * t)), ch)
 
 
 def player_legs_up(c, mouth):
@@ -569,24 +567,28 @@ def run_left(phase):
     hcx = 12.5
     pts = torso_px(head_cx=hcx, cy=28.5) | head_px(hcx, 10.5)
     if phase == 0:
-        hands = ((3.0, 6.5), (27.5, 9.5))
+        hands = ((3.6, 14.5), (27.5, 7.0))
         pts |= capsule_px(12, 36, 7, 42, 2.7) | ellipse_px(5.8, 44.8, 4.4, 2.0)
         pts |= capsule_px(20, 36, 24, 42, 2.6) | ellipse_px(25.0, 45.0, 3.4, 1.9)
         toe_xs = (2, 4, 6, 8, 23, 25, 27)
     else:
-        hands = ((4.5, 9.5), (27.0, 4.5))
+        hands = ((4.0, 17.5), (27.0, 4.5))
         pts |= capsule_px(13, 36, 12.5, 42, 2.7) | ellipse_px(11.5, 44.8, 4.4, 2.0)
         pts |= capsule_px(20, 35, 19.5, 39.5, 2.6) | ellipse_px(19.5, 41.2, 3.6, 1.9)
         toe_xs = (8, 10, 12, 14)
-    for i, (hx, hy) in enumerate(hands):
-        sx = (hcx - 4.5) if i == 0 else (CX + 7.5)
-        pts |= capsule_px(sx, 19.5, hx, hy + 2, 2.6) | ellipse_px(hx, hy, 2.9, 2.6)
+    (nx, ny), (fx, fy) = hands
+    # the far arm is part of the silhouette; the near one swings in front of
+    # the head and gets its own rim
+    pts |= capsule_px(CX + 7.5, 19.5, fx, fy + 2, 2.6) | ellipse_px(fx, fy, 2.9, 2.6)
     c = body(pts, seed=3 + phase,
              fur_avoid=lambda x, y: (x - 13.5) ** 2 / 25 + (y - 29) ** 2 / 45 < 1)
-    face_mask(c, cx=10.2, cy=11.2, rx=5.2, ry=5.0)
-    stamp(c, FACE_34, 4, 4)
-    for hx, hy in hands:
-        claws_up(c, hx, hy)
+    face_mask(c, cx=10.2, cy=10.8, rx=5.2, ry=5.4)
+    stamp(c, FACE_34, 4, 5)
+    front_part(c, capsule_px(hcx - 4.0, 20.0, nx, ny + 2, 2.5) | ellipse_px(nx, ny, 2.9, 2.6),
+               shadow=True)
+    for oy in (-2, 0, 2):
+        put(c, int(nx - 3.0 - (1 if oy == 0 else 0) + 0.5), int(ny + 0.5) + oy, BARE_BLACK)
+    claws_up(c, fx, fy)
     toes(c, toe_xs)
     return finish(c)
 
@@ -639,20 +641,21 @@ def frame_seize(phase):
     stamp(c, FACE_GRIN, 9, 4)
     py = 18 if phase == 0 else 17
     player_upright(c, 11, py, PLAYER_LEGS_HANG if phase == 0 else PLAYER_LEGS_KICK)
-    forearm(c, -1, 10.5, py + 10.5)
-    forearm(c, 1, 20.5, py + 10.5)
+    forearm(c, -1, 10.5, py + 9.0)
+    forearm(c, 1, 20.5, py + 9.0)
     toes(c, STAND_TOES)
     return finish(c)
 
 
 def frame_dangle():
-    """78: the player hung up by the skis over the gaping mouth."""
+    """78: the player hung up by the skis beside the gaping mouth."""
     pts = standing_body() | arm_up_px(-1, 3.5, 6.0) | arm_up_px(1, 27.0, 3.0, sy=18)
     c = body(pts, seed=8)
     face_mask(c, cy=11.5, ry=6.0)
     stamp(c, FACE_GAPE, 9, 4)
     player_head_down(c, 22, 3)
     front_part(c, ellipse_px(27.0, 3.0, 2.7, 2.4))
+    claws_up(c, 27.0, 3.0)
     claws_up(c, 3.5, 6.0)
     toes(c, STAND_TOES)
     return finish(c)
@@ -665,7 +668,7 @@ def frame_swallow():
     pts = torso_px(neck=11 + gulp) | head_px(CX, 10.0 + gulp, knot=False)
     pts |= legs_stand_px() | upper_arms_px()
     c = body(pts, seed=9)
-    face_mask(c, cy=10.3 + gulp, rx=6.8)
+    muzzle_mask(c, cy=12.5 + gulp)
     stamp(c, FACE_STUFFED, 9, 4 + gulp)
     player_legs_up(c, 11 + gulp)
     forearm(c, -1, 11.5, 30.0, claws=False)
@@ -677,7 +680,7 @@ def frame_swallow():
 def frame_pat(phase):
     """80/81: full and pleased, patting the belly (paws on it, then lifted)."""
     c = body(standing_body() | upper_arms_px(), seed=10)
-    face_mask(c)
+    muzzle_mask(c)
     stamp(c, FACE_HAPPY, 9, 6)
     lift = 0 if phase == 0 else 2
     forearm(c, -1, 11.5 - lift * 0.5, 30.0 - lift, claws=False)
