@@ -101,10 +101,9 @@ void surface_destroy(surface *s);
 int surface_width(const surface *s);
 int surface_height(const surface *s);
 
-// Tests make the next surface creations fail (surface_create and sprite_image_load alike):
-// the n-th creation from now (1 = the next) and every later one fails until the counter is
-// set back to 0.
-extern int surface_create_fail_after;
+// Tests refuse surfaces here: while set, every creation (surface_create, and sprite_image_load
+// with the size of the decoded image) asks it first and fails when it answers true.
+extern bool (*surface_refusal)(int width, int height);
 
 // Copies w x h pixels from (sx, sy) of src to (dx, dy) of dst unchanged.
 void surface_copy(surface *dst, int dx, int dy, const surface *src, int sx, int sy, int w, int h);

@@ -22,6 +22,32 @@ extern sprite *sprite_table;
 // Flat sprites lie on the snow and are painted beneath the figures standing on them.
 bool sprite_is_flat(uint16_t id);
 
+// Sprites at most this wide live in the narrow strips, wider ones in the wide strips.
+constexpr int16_t NARROW_STRIP_WIDTH = 32;
+
+// The strips every sprite is drawn from: each strip pair holds its sprites stacked top to
+// bottom in id order, each starting at column 0, the image in one and the mask in the other.
+extern surface *narrow_image_strip;
+extern surface *narrow_mask_strip;
+extern surface *wide_image_strip;
+extern surface *wide_mask_strip;
+// The redraw's composition surface (its size is offscreen_width x offscreen_height).
+extern surface *offscreen;
+
+// Shown when the images cannot be loaded or the strips cannot be made.
+extern const char *const SPRITE_LOAD_FAILURE_TEXT;
+
+// At window creation: keeps `window` as window_surface and loads the catalogue. False without
+// a window (no message) or when loading fails (after the fatal warning); either way the caller
+// then releases the catalogue, which frees whatever was made before the failure.
+bool sprites_init(surface *window);
+// Loads all 89 images twice, once to size the strips and once to fill them, and fills the
+// sprite table; false at the first image that cannot be loaded or surface that cannot be made.
+bool sprites_load(surface *window);
+// At window destruction: forgets window_surface, stops the timer and frees the strips and the
+// composition surface. Harmless to call again.
+void sprites_release();
+
 // The sizes of the 89 images, indexed by id (0 is 0 x 0). The loader checks the images
 // against them; tests without images fill the table from them.
 struct sprite_size {
