@@ -13,6 +13,7 @@
 #include "sim/spawn.h"
 #include "sim/tick.h"
 #include "support/play_fixture.h"
+#include "support/redraw_fixture.h"
 #include "support/world_fixture.h"
 #include "world/actor.h"
 #include "world/camera.h"
@@ -59,20 +60,43 @@ void tick_without_drawing() {
     redraw_permit = true;
 }
 
-class Scenario : public testing::Test {
+// Played headless (the world update alone, nothing ever shows, so everything that leaves
+// the keep area goes at once) or with the whole frame tick drawing into a memory window (what
+// shows is ghosted and erased before it can go).
+class Scenario : public testing::TestWithParam<bool> {
   protected:
     void SetUp() override {
-        play_fresh(640, 480);
+        if (drawing()) {
+            redraw_fresh(640, 480);
+            play_state_clear();
+        } else {
+            play_fresh(640, 480);
+        }
         bands.clear();
         band_request_observer = [](int d) { bands.push_back(d); };
     }
     void TearDown() override {
         band_request_observer = nullptr;
         play_done();
+        if (drawing()) redraw_teardown();
+    }
+    static bool drawing() { return GetParam(); }
+    static void advance() {
+        if (drawing()) {
+            test_clock += 40;
+            frame_tick();
+        } else {
+            tick_without_drawing();
+        }
     }
 };
 
-TEST_F(Scenario, StraightDownForTwoThousandTicks) {
+INSTANTIATE_TEST_SUITE_P(Game, Scenario, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool> &i) {
+                             return i.param ? "Drawn" : "Headless";
+                         });
+
+TEST_P(Scenario, StraightDownForTwoThousandTicks) {
     test_clock = 123456; // the seed of the game
     ASSERT_TRUE(game_reset());
     ASSERT_TRUE(new_game());
@@ -85,10 +109,11 @@ TEST_F(Scenario, StraightDownForTwoThousandTicks) {
     int16_t last_camera_y = camera_y;
     int16_t last_player_y = player_actor->y;
     std::set<int> placements_seen;
+    int shown = 0; // actors found on screen after a tick
     for (int tick = 0; tick < 2000; ++tick) {
         const std::map<actor *, seen_actor> before = live_actors();
         const size_t bands_before = bands.size();
-        tick_without_drawing();
+        advance();
 
         ASSERT_EQ(pool_invariant_violation(), "") << "tick " << tick;
         ASSERT_EQ(check_report_count, 0u) << "tick " << tick << " line " << check_report_last_line;
@@ -133,6 +158,7 @@ TEST_F(Scenario, StraightDownForTwoThousandTicks) {
         // Culling: nothing lingers far outside the keep area. The cull runs before the player's
         // step moves the camera, so what is left may lie up to one step beyond it.
         for (actor *a = world_list; a != nullptr; a = a->next) {
+            if (a->flags & ACTOR_ON_SCREEN) ++shown;
             if (a == player_actor || (a->flags & (ACTOR_GHOST | ACTOR_DEAD))) continue;
             rect far = keep_area;
             far.left -= 64;
@@ -147,6 +173,11 @@ TEST_F(Scenario, StraightDownForTwoThousandTicks) {
 
     // The player went a long way down; many more obstacles came and went than the pool holds.
     EXPECT_GT(travelled, 10000);
+    if (drawing()) {
+        EXPECT_GT(shown, 2000);
+    } else {
+        EXPECT_EQ(shown, 0);
+    }
     EXPECT_GT(static_cast<int>(bands.size()), 150);
     EXPECT_GT(spawned, ACTOR_POOL_SIZE);
     EXPECT_LE(world_list_length(), ACTOR_POOL_SIZE);

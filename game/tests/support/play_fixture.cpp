@@ -12,6 +12,10 @@ std::vector<int> sounds_heard;
 
 void play_fresh(int view_width, int view_height) {
     world_fresh(view_width, view_height);
+    play_state_clear();
+}
+
+void play_state_clear() {
     fast_mode = false;
     style_points = 0;
     slalom_active = freestyle_active = tree_slalom_active = false;

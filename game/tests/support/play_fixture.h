@@ -10,6 +10,8 @@ struct actor;
 // world_fresh plus: fast mode off, no style points, no run active, random state 1, no sounds
 // heard, sound requests recorded.
 void play_fresh(int view_width = 640, int view_height = 480);
+// The same without the world_fresh, for a world another fixture has just made.
+void play_state_clear();
 // Stops recording sounds; for TearDown.
 void play_done();
 
