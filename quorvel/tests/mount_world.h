@@ -1,0 +1,88 @@
+// A test's private world for real quorvel mounts: a unique temporary directory holding a
+// size-limited tmpfs (the device), the backing root on it, a FUSE mount point and the
+// daemon's standard error. Everything is torn down again, also after a failed check.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <ctime>
+#include <string>
+#include <vector>
+
+struct qvl_world {
+  std::string dir;   // unique temporary directory, never on the tmpfs
+  std::string dev;   // tmpfs mount point: the device
+  std::string root;  // dev/root: the backing root directory
+  std::string mnt;   // FUSE mount point
+  std::string log;   // the daemon's standard error
+  bool dev_mounted = false;
+  pid_t pid = -1;    // the daemon, while it runs
+  int status = -1;   // its wait status once it ended
+};
+
+// How to start the daemon.
+struct qvl_launch {
+  std::string binary;                 // program to run (the shipped one by default)
+  std::string root_arg;               // rootDir argument as given ("" : the world's root)
+  std::vector<std::string> options;   // FUSE options placed before rootDir mountPoint
+  mode_t umask_value = 022;           // file-creation mask the daemon inherits
+  uint64_t fsize_limit = 0;           // RLIMIT_FSIZE for the daemon, 0: none
+};
+
+const char *quorvel_binary();         // build/quorvel
+const char *quorvel_plain_io_binary();  // variant whose reads and writes use qvl_read/qvl_write
+
+// Skips the current test unless it can mount tmpfs and FUSE file systems.
+bool mounts_possible(std::string &why);
+
+// Creates dir, mounts a tmpfs with the given options (for example "size=1m") at dev and
+// makes root and mnt. Fails the test on error.
+void make_world(qvl_world &w, const std::string &tmpfs_options);
+
+// Starts the daemon in the foreground on root and mnt and waits until the mount is live.
+void start_quorvel(qvl_world &w, const qvl_launch &launch);
+
+// Unmounts the FUSE mount and waits for the daemon; returns its wait status.
+int stop_quorvel(qvl_world &w);
+
+// Stops the daemon if it runs, unmounts everything and removes dir.
+void destroy_world(qvl_world &w);
+
+// Runs a program to its end with standard error captured; returns the wait status, or -1 if
+// it did not end within timeout_s (it is then killed).
+int run_program(const std::vector<std::string> &argv, std::string &stderr_text,
+                const std::string &cwd = "", int timeout_s = 30);
+
+// True while path is the mount point of some file system of type fstype ("" for any).
+bool is_mounted(const std::string &path, const std::string &fstype = "");
+// The super-block options that mountinfo shows for the mount at path.
+std::string mount_options(const std::string &path);
+// Waits up to timeout_s for a mount at path to appear (or, with gone, to disappear).
+bool wait_mount(const std::string &path, bool gone, int timeout_s);
+
+// Files.
+std::string read_file(const std::string &path);
+void write_file(const std::string &path, const std::string &data, mode_t mode = 0644);
+void set_mtime(const std::string &path, time_t sec, long nsec = 0, bool follow = true);
+std::string pattern(size_t size, unsigned seed);  // deterministic, seed-dependent bytes
+bool exists(const std::string &path);              // lstat succeeds
+// Writes a file in 4 KiB pieces until the device is full; returns the bytes written.
+size_t fill_device(const std::string &path);
+uint64_t free_blocks(const std::string &path);     // statvfs f_bfree
+std::string slurp_log(const qvl_world &w);          // the daemon's standard error so far
+
+// The two start-up lines every mount prints.
+std::string startup_lines(const qvl_world &w);
+
+// Test fixture: one world per test, always torn down.
+struct MountTest : ::testing::Test {
+  qvl_world w;
+  void SetUp() override {
+    std::string why;
+    if (!mounts_possible(why)) GTEST_SKIP() << why;
+  }
+  void TearDown() override { destroy_world(w); }
+};

@@ -1,0 +1,350 @@
+// Space reclamation on real full devices: which file goes, in what order, what never goes,
+// what the writer sees and what the daemon logs. Every case runs with both write handlers:
+// the buffer-vector one the shipped program uses and the plain one.
+
+#include "mount_world.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace {
+
+struct write_variant {
+  const char *name;
+  const char *(*binary)();
+  bool plain;  // qvl_write rather than qvl_write_buf
+};
+
+// Old modification times: far enough back that nothing the tests write now competes.
+const time_t base = 1500000000;
+
+struct Reclaim : MountTest, ::testing::WithParamInterface<write_variant> {
+  void mount(const std::string &size, std::vector<std::string> options = {}) {
+    ASSERT_NO_FATAL_FAILURE(make_world(w, size));
+    qvl_launch launch;
+    launch.binary = GetParam().binary();
+    launch.options = options;
+    launch.fsize_limit = fsize_limit;
+    ASSERT_NO_FATAL_FAILURE(start_quorvel(w, launch));
+  }
+  std::string b(const std::string &rel) { return w.root + "/" + rel; }
+  std::string m(const std::string &rel) { return w.mnt + "/" + rel; }
+
+  // A backing file of one page with an old modification time.
+  void old_file(const std::string &rel, time_t mtime, long nsec = 0) {
+    write_file(b(rel), pattern(4096, static_cast<unsigned>(mtime)));
+    set_mtime(b(rel), mtime, nsec);
+  }
+
+  // The log line of one reclamation pass.
+  std::string pass_line(long device, long size) {
+    return "device_size: " + std::to_string(device) +
+           (GetParam().plain ? "; size: " : "; fuse_buf_size(buf): ") + std::to_string(size) +
+           "\n";
+  }
+  std::string log_after_startup() {
+    std::string log = slurp_log(w);
+    std::string head = startup_lines(w);
+    EXPECT_EQ(log.substr(0, head.size()), head);
+    return log.size() >= head.size() ? log.substr(head.size()) : log;
+  }
+  // What the writer sees when a pass finds nothing to delete or fails to delete: the plain
+  // handler reports the deletion's error, the buffer-vector handler ENOSPC.
+  int deletion_failure(int deletion_errno) { return GetParam().plain ? deletion_errno : ENOSPC; }
+
+  uint64_t fsize_limit = 0;
+};
+
+// Writes data at offset through fd; 0, or the errno of the failing write.
+int write_at(int fd, const std::string &data, off_t offset) {
+  size_t done = 0;
+  while (done < data.size()) {
+    ssize_t n = pwrite(fd, data.data() + done, data.size() - done, offset + done);
+    if (n < 0) return errno;
+    done += static_cast<size_t>(n);
+  }
+  return 0;
+}
+
+TEST_P(Reclaim, FullDeviceDeletesTheOldestFileAndTheWriteSucceeds) {
+  ASSERT_NO_FATAL_FAILURE(mount("size=1m"));
+  ASSERT_EQ(mkdir(b("sub").c_str(), 0755), 0);
+  old_file("sub/oldest", base);
+  old_file("second", base + 100);
+  old_file("sub/third", base + 200);
+  ASSERT_GT(fill_device(b("fill")), 0u);
+  ASSERT_EQ(free_blocks(w.dev), 0u);
+
+  int fd = open(m("new").c_str(), O_CREAT | O_WRONLY, 0644);
+  ASSERT_GE(fd, 0);
+  std::string data = pattern(4096, 11);
+  EXPECT_EQ(write_at(fd, data, 0), 0);
+  close(fd);
+
+  EXPECT_FALSE(exists(b("sub/oldest")));
+  EXPECT_TRUE(exists(b("second")));
+  EXPECT_TRUE(exists(b("sub/third")));
+  EXPECT_TRUE(exists(b("fill")));
+  EXPECT_EQ(read_file(b("new")), data);
+  EXPECT_EQ(log_after_startup(), pass_line(1048576, 4096));
+}
+
+TEST_P(Reclaim, SeveralPassesDeleteOldestFirstAtAnyDepth) {
+  ASSERT_NO_FATAL_FAILURE(mount("size=1m"));
+  ASSERT_EQ(mkdir(b("d1").c_str(), 0755), 0);
+  ASSERT_EQ(mkdir(b("d1/d2").c_str(), 0755), 0);
+  old_file("d1/d2/x1", base);
+  old_file("x2", base + 10);
+  old_file("d1/x3", base + 20);
+  old_file("d1/d2/y1", base + 30);
+  old_file("y2", base + 40);
+  ASSERT_GT(fill_device(b("fill")), 0u);
+
+  int fd = open(m("new").c_str(), O_CREAT | O_WRONLY, 0644);
+  ASSERT_GE(fd, 0);
+  const char *order[] = {"d1/d2/x1", "x2", "d1/x3"};
+  for (int i = 0; i < 3; i++) {
+    EXPECT_EQ(write_at(fd, pattern(4096, i), i * 4096), 0);
+    for (int j = 0; j < 3; j++) EXPECT_EQ(exists(b(order[j])), j > i) << order[j] << " after pass " << i;
+  }
+  close(fd);
+  EXPECT_TRUE(exists(b("d1/d2/y1")));
+  EXPECT_TRUE(exists(b("y2")));
+  EXPECT_TRUE(exists(b("fill")));
+  EXPECT_EQ(read_file(b("new")), pattern(4096, 0) + pattern(4096, 1) + pattern(4096, 2));
+  std::string line = pass_line(1048576, 4096);
+  EXPECT_EQ(log_after_startup(), line + line + line);
+}
+
+// Only the second counts: of two files in the same second the one the walk meets first
+// goes, even though the other one is older by its nanoseconds.
+TEST_P(Reclaim, SameSecondTieGoesToTheFileListedFirst) {
+  ASSERT_NO_FATAL_FAILURE(mount("size=1m"));
+  old_file("tie-a", base);
+  old_file("tie-b", base);
+  std::string first, second;
+  DIR *dir = opendir(w.root.c_str());
+  ASSERT_NE(dir, nullptr);
+  while (struct dirent *e = readdir(dir)) {
+    std::string name = e->d_name;
+    if (name.rfind("tie-", 0) != 0) continue;
+    (first.empty() ? first : second) = name;
+  }
+  closedir(dir);
+  ASSERT_FALSE(second.empty());
+  set_mtime(b(first), base, 900000000);
+  set_mtime(b(second), base, 100000000);
+  old_file("later", base + 1);
+  ASSERT_GT(fill_device(b("fill")), 0u);
+
+  int fd = open(m("new").c_str(), O_CREAT | O_WRONLY, 0644);
+  ASSERT_GE(fd, 0);
+  EXPECT_EQ(write_at(fd, pattern(4096, 1), 0), 0);
+  close(fd);
+  EXPECT_FALSE(exists(b(first)));
+  EXPECT_TRUE(exists(b(second)));
+  EXPECT_TRUE(exists(b("later")));
+}
+
+// Another file system mounted inside the root, a symbolic link (whose target is old too)
+// and an empty directory are no candidates, however old.
+TEST_P(Reclaim, OtherFileSystemsLinksAndDirectoriesAreNeverDeleted) {
+  ASSERT_NO_FATAL_FAILURE(mount("size=1m"));
+  const time_t ancient = 1000000000;
+  ASSERT_EQ(mkdir(b("other").c_str(), 0755), 0);
+  ASSERT_EQ(::mount("tmpfs", b("other").c_str(), "tmpfs", 0, "size=64k"), 0) << strerror(errno);
+  old_file("other/foreign", ancient);
+  write_file(w.dev + "/outside", "target");
+  set_mtime(w.dev + "/outside", ancient);
+  ASSERT_EQ(symlink("../outside", b("link").c_str()), 0);
+  set_mtime(b("link"), ancient, 0, false);
+  ASSERT_EQ(mkdir(b("empty").c_str(), 0755), 0);
+  set_mtime(b("empty"), ancient);
+  set_mtime(b("other"), ancient);
+  old_file("regular", base);
+  ASSERT_GT(fill_device(b("fill")), 0u);
+
+  int fd = open(m("new").c_str(), O_CREAT | O_WRONLY, 0644);
+  ASSERT_GE(fd, 0);
+  EXPECT_EQ(write_at(fd, pattern(4096, 1), 0), 0);
+  close(fd);
+  EXPECT_FALSE(exists(b("regular")));
+  EXPECT_TRUE(exists(b("other/foreign")));
+  EXPECT_TRUE(exists(b("link")));
+  EXPECT_TRUE(exists(w.dev + "/outside"));
+  EXPECT_TRUE(exists(b("empty")));
+  EXPECT_TRUE(exists(b("fill")));
+  EXPECT_EQ(log_after_startup(), pass_line(1048576, 4096));
+  umount2(b("other").c_str(), MNT_DETACH);
+}
+
+// One write request larger than the whole device: one line, nothing deleted, ENOSPC.
+// big_writes lets a 128 KiB write reach the daemon as one request.
+TEST_P(Reclaim, WriteLargerThanTheDeviceDeletesNothing) {
+  ASSERT_NO_FATAL_FAILURE(mount("size=64k", {"-o", "big_writes"}));
+  ASSERT_GT(fill_device(b("old")), 0u);
+  set_mtime(b("old"), base);
+
+  int fd = open(m("new").c_str(), O_CREAT | O_WRONLY, 0644);
+  ASSERT_GE(fd, 0);
+  std::string data = pattern(131072, 1);
+  EXPECT_EQ(write(fd, data.data(), data.size()), -1);
+  EXPECT_EQ(errno, ENOSPC);
+  close(fd);
+  EXPECT_EQ(read_file(b("old")).size(), 65536u);
+  EXPECT_EQ(log_after_startup(), pass_line(65536, 131072));
+}
+
+// The device is full of data outside the root; the only plain file under the root is the
+// one being written, which must not be taken.
+TEST_P(Reclaim, DeviceFilledFromOutsideTheRoot) {
+  ASSERT_NO_FATAL_FAILURE(mount("size=1m"));
+  ASSERT_GT(fill_device(w.dev + "/outside"), 0u);
+  set_mtime(w.dev + "/outside", base);
+
+  int fd = open(m("new").c_str(), O_CREAT | O_WRONLY, 0644);
+  ASSERT_GE(fd, 0);
+  EXPECT_EQ(write_at(fd, pattern(4096, 1), 0), deletion_failure(ENOENT));
+  close(fd);
+  EXPECT_TRUE(exists(b("new")));
+  EXPECT_TRUE(exists(w.dev + "/outside"));
+  EXPECT_EQ(log_after_startup(), pass_line(1048576, 4096));
+}
+
+// Any other write error goes straight back to the writer: here the daemon's file-size limit.
+TEST_P(Reclaim, OtherWriteErrorsPassThroughWithoutDeletion) {
+  fsize_limit = 16384;
+  ASSERT_NO_FATAL_FAILURE(mount("size=1m"));
+  old_file("old", base);
+  ASSERT_GT(fill_device(b("fill")), 0u);
+
+  int fd = open(m("new").c_str(), O_CREAT | O_WRONLY, 0644);
+  ASSERT_GE(fd, 0);
+  EXPECT_EQ(write_at(fd, pattern(4096, 1), 16384), EFBIG);
+  close(fd);
+  EXPECT_TRUE(exists(b("old")));
+  EXPECT_EQ(log_after_startup(), "");
+}
+
+// A candidate whose deletion failed and that then vanished must not block later passes.
+// The first candidate is a file with a bind mount on it: unlink fails with EBUSY.
+TEST_P(Reclaim, StaleCandidateDoesNotBlockLaterReclamation) {
+  ASSERT_NO_FATAL_FAILURE(mount("size=1m"));
+  write_file(w.dev + "/pin", "");
+  set_mtime(w.dev + "/pin", base);  // the pinned path shows the mounted file's times
+  write_file(b("pinned"), "");
+  ASSERT_EQ(::mount((w.dev + "/pin").c_str(), b("pinned").c_str(), nullptr, MS_BIND, nullptr), 0)
+      << strerror(errno);
+  old_file("next", base + 100);
+  ASSERT_GT(fill_device(b("fill")), 0u);
+
+  int fd = open(m("new").c_str(), O_CREAT | O_WRONLY, 0644);
+  ASSERT_GE(fd, 0);
+  EXPECT_EQ(write_at(fd, pattern(4096, 1), 0), deletion_failure(EBUSY));
+  EXPECT_TRUE(exists(b("next")));
+
+  ASSERT_EQ(umount2(b("pinned").c_str(), 0), 0);
+  ASSERT_EQ(unlink(b("pinned").c_str()), 0);  // gone now; it held no data
+  EXPECT_EQ(write_at(fd, pattern(4096, 1), 0), 0);
+  close(fd);
+  EXPECT_FALSE(exists(b("next")));
+  EXPECT_TRUE(exists(b("fill")));
+  std::string line = pass_line(1048576, 4096);
+  EXPECT_EQ(log_after_startup(), line + line);
+}
+
+// The file being written is the oldest: deleting it would make the retry report success for
+// data that is already lost, so the next-oldest file goes instead.
+TEST_P(Reclaim, TheFileBeingWrittenIsNeverDeleted) {
+  ASSERT_NO_FATAL_FAILURE(mount("size=1m"));
+  old_file("written", base);
+  old_file("other", base + 100);
+  ASSERT_GT(fill_device(b("fill")), 0u);
+
+  int fd = open(m("written").c_str(), O_WRONLY);
+  ASSERT_GE(fd, 0);
+  std::string more = pattern(4096, 99);
+  EXPECT_EQ(write_at(fd, more, 4096), 0);
+  close(fd);
+  EXPECT_EQ(read_file(b("written")), pattern(4096, static_cast<unsigned>(base)) + more);
+  EXPECT_FALSE(exists(b("other")));
+  EXPECT_TRUE(exists(b("fill")));
+  EXPECT_EQ(log_after_startup(), pass_line(1048576, 4096));
+}
+
+// The walk fails when the root is gone: the size query fails too (its negative errno is
+// logged), the walk's error is printed, and nothing is deleted.
+TEST_P(Reclaim, FailedWalkIsReported) {
+  ASSERT_NO_FATAL_FAILURE(mount("size=1m"));
+  old_file("old", base);
+  ASSERT_GT(fill_device(b("fill")), 0u);
+  int fd = open(m("new").c_str(), O_CREAT | O_WRONLY, 0644);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(rename(w.root.c_str(), (w.dev + "/moved").c_str()), 0);
+
+  EXPECT_EQ(write_at(fd, pattern(4096, 1), 0), deletion_failure(ENOENT));
+  close(fd);
+  EXPECT_TRUE(exists(w.dev + "/moved/old"));
+  EXPECT_EQ(log_after_startup(),
+            pass_line(-ENOENT, 4096) + "error ocurred: : No such file or directory\n");
+  ASSERT_EQ(rename((w.dev + "/moved").c_str(), w.root.c_str()), 0);
+}
+
+// A path from the walk that does not fit the candidate buffer is skipped. Cut short, the
+// oldest file's path here would name another, newer file.
+TEST_P(Reclaim, OverlongCandidatePathIsSkippedNotTruncated) {
+  ASSERT_NO_FATAL_FAILURE(mount("size=1m"));
+  int fd = open(w.root.c_str(), O_RDONLY | O_DIRECTORY);
+  ASSERT_GE(fd, 0);
+  size_t len = w.root.size();  // length of the backing path of fd
+  const size_t target = PATH_MAX - 1 - 100;  // the directory holding both files
+  while (len < target) {
+    size_t left = target - len;  // each level adds a slash and its name
+    std::string name(left > 201 ? std::min<size_t>(200, left - 3) : left - 1, 'd');
+    ASSERT_EQ(mkdirat(fd, name.c_str(), 0755), 0);
+    int next = openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(next, 0);
+    close(fd);
+    fd = next;
+    len += 1 + name.size();
+  }
+  ASSERT_EQ(len, target);
+  // victim's path is exactly PATH_MAX - 1 bytes long: the first PATH_MAX - 1 of the oldest's.
+  const std::string oldest(150, 'v'), victim(99, 'v');
+  struct timespec ancient[2] = {{base - 1000, 0}, {base - 1000, 0}};
+  int f = openat(fd, oldest.c_str(), O_CREAT | O_WRONLY, 0644);
+  ASSERT_GE(f, 0);
+  ASSERT_EQ(write(f, "x", 1), 1);
+  ASSERT_EQ(futimens(f, ancient), 0);
+  close(f);
+  f = openat(fd, victim.c_str(), O_CREAT | O_WRONLY, 0644);
+  ASSERT_GE(f, 0);
+  ASSERT_EQ(write(f, "x", 1), 1);
+  close(f);
+  old_file("old", base);
+  ASSERT_GT(fill_device(b("fill")), 0u);
+
+  int wfd = open(m("new").c_str(), O_CREAT | O_WRONLY, 0644);
+  ASSERT_GE(wfd, 0);
+  EXPECT_EQ(write_at(wfd, pattern(4096, 1), 0), 0);
+  close(wfd);
+  struct stat st;
+  EXPECT_EQ(fstatat(fd, oldest.c_str(), &st, 0), 0);
+  EXPECT_EQ(fstatat(fd, victim.c_str(), &st, 0), 0);
+  EXPECT_FALSE(exists(b("old")));
+  close(fd);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Handlers, Reclaim,
+    ::testing::Values(write_variant{"write_buf", quorvel_binary, false},
+                      write_variant{"write", quorvel_plain_io_binary, true}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+}  // namespace
