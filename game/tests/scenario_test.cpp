@@ -2,7 +2,10 @@
 // the fall line for 2,000 ticks with a fixed seed.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <map>
+#include <string>
 #include <set>
 #include <vector>
 
@@ -74,13 +77,22 @@ class Scenario : public testing::TestWithParam<bool> {
         }
         bands.clear();
         band_request_observer = [](int d) { bands.push_back(d); };
+        // A finished run enters its high-score table and shows it: both stay inside the test.
+        char dir[] = "/tmp/vok-scenario-XXXXXX";
+        ASSERT_NE(mkdtemp(dir), nullptr);
+        config_dir = dir;
+        setenv("XDG_CONFIG_HOME", dir, 1);
+        message_box_answerer = [](const char *, const char *, message_box_style) { return 1; };
     }
     void TearDown() override {
+        message_box_answerer = nullptr;
+        std::filesystem::remove_all(config_dir);
         band_request_observer = nullptr;
         play_done();
         if (drawing()) redraw_teardown();
     }
     static bool drawing() { return GetParam(); }
+    std::string config_dir;
     static void advance() {
         if (drawing()) {
             test_clock += 40;
