@@ -10,7 +10,9 @@
 
 namespace {
 
-int16_t wrap16(int32_t v) { return static_cast<int16_t>(v); }
+int16_t wrap16(int32_t v) {
+    return static_cast<int16_t>(v);
+}
 
 // The crash appearances ignore the keyboard and the pointer.
 actor *steerable_player() {
@@ -20,7 +22,9 @@ actor *steerable_player() {
     return p;
 }
 
-bool on_ground(const actor *p) { return p->z <= 0; }
+bool on_ground(const actor *p) {
+    return p->z <= 0;
+}
 
 void pose(actor *p, int32_t appearance) {
     if (appearance != p->appearance) actor_set_appearance(p, appearance);
@@ -56,12 +60,23 @@ void up_rows(actor *p) {
             p->dy = -4;
         }
         break;
-    case POSE_JUMP: pose(p, POSE_FLIP_1); break;
-    case POSE_FLIP_1: pose(p, POSE_FLIP_2); break;
-    case POSE_FLIP_2: pose(p, POSE_JUMP); break;
-    case POSE_AIR_LEFT: pose(p, POSE_TRICK_LEFT); break;
-    case POSE_AIR_RIGHT: pose(p, POSE_TRICK_RIGHT); break;
-    default: break;
+    case POSE_JUMP:
+        pose(p, POSE_FLIP_1);
+        break;
+    case POSE_FLIP_1:
+        pose(p, POSE_FLIP_2);
+        break;
+    case POSE_FLIP_2:
+        pose(p, POSE_JUMP);
+        break;
+    case POSE_AIR_LEFT:
+        pose(p, POSE_TRICK_LEFT);
+        break;
+    case POSE_AIR_RIGHT:
+        pose(p, POSE_TRICK_RIGHT);
+        break;
+    default:
+        break;
     }
 }
 
@@ -87,10 +102,18 @@ void player_turn_right() {
     pose(p, turn->right);
 }
 
-void player_face_left() { face_on_ground(POSE_LEFT); }
-void player_face_down_left() { face_on_ground(POSE_DOWN_LEFT); }
-void player_face_down_right() { face_on_ground(POSE_DOWN_RIGHT); }
-void player_face_right() { face_on_ground(POSE_RIGHT); }
+void player_face_left() {
+    face_on_ground(POSE_LEFT);
+}
+void player_face_down_left() {
+    face_on_ground(POSE_DOWN_LEFT);
+}
+void player_face_down_right() {
+    face_on_ground(POSE_DOWN_RIGHT);
+}
+void player_face_right() {
+    face_on_ground(POSE_RIGHT);
+}
 
 void player_down() {
     actor *p = steerable_player();
@@ -100,12 +123,23 @@ void player_down() {
         return;
     }
     switch (p->appearance) {
-    case POSE_JUMP: pose(p, POSE_FLIP_2); break;
-    case POSE_FLIP_1: pose(p, POSE_JUMP); break;
-    case POSE_FLIP_2: pose(p, POSE_FLIP_1); break;
-    case POSE_TRICK_LEFT: pose(p, POSE_AIR_LEFT); break;
-    case POSE_TRICK_RIGHT: pose(p, POSE_AIR_RIGHT); break;
-    default: break;
+    case POSE_JUMP:
+        pose(p, POSE_FLIP_2);
+        break;
+    case POSE_FLIP_1:
+        pose(p, POSE_JUMP);
+        break;
+    case POSE_FLIP_2:
+        pose(p, POSE_FLIP_1);
+        break;
+    case POSE_TRICK_LEFT:
+        pose(p, POSE_AIR_LEFT);
+        break;
+    case POSE_TRICK_RIGHT:
+        pose(p, POSE_AIR_RIGHT);
+        break;
+    default:
+        break;
     }
 }
 

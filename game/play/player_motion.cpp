@@ -11,7 +11,9 @@
 
 namespace {
 
-int16_t wrap16(int32_t v) { return static_cast<int16_t>(v); }
+int16_t wrap16(int32_t v) {
+    return static_cast<int16_t>(v);
+}
 
 constexpr motion_record row(int16_t down_accel, int16_t down_limit, int16_t side_accel,
                             int16_t side_ratio, int16_t side_dir, int32_t appearance) {
@@ -20,22 +22,23 @@ constexpr motion_record row(int16_t down_accel, int16_t down_limit, int16_t side
 
 } // namespace
 
+// clang-format off
 const motion_blocks motion_table = {
     {
-        row(1, 16, 0, 0, 0, 0),   // straight down: the fastest
-        row(1, 12, 1, 1, -1, 1),  // a little to the left
-        row(1, 6, 1, 4, -1, 2),   // well to the left
-        row(1, 0, 1, 8, -1, 3),   // across, facing left: brakes
-        row(1, 12, 1, 1, 1, 4),   // a little to the right
-        row(1, 6, 1, 4, 1, 5),    // well to the right
-        row(1, 0, 1, 8, 1, 6),    // across, facing right: brakes
-        row(1, 0, 1, 8, -1, 7),   // push left
-        row(1, 0, 1, 8, 1, 8),    // push right
-        row(1, 0, 0, 0, 0, 9),    // step uphill, left
-        row(1, 0, 0, 0, 0, 10),   // step uphill, right
-        row(0, 0, 0, 0, 0, 11),   // crashed: never used, the crashed figure does not move
-        row(0, 0, 0, 0, 0, 12),   // seated
-        row(1, 24, 0, 0, 0, 13),  // airborne
+        row(1, 16, 0, 0, 0, 0),  // straight down: the fastest
+        row(1, 12, 1, 1, -1, 1), // a little to the left
+        row(1, 6, 1, 4, -1, 2),  // well to the left
+        row(1, 0, 1, 8, -1, 3),  // across, facing left: brakes
+        row(1, 12, 1, 1, 1, 4),  // a little to the right
+        row(1, 6, 1, 4, 1, 5),   // well to the right
+        row(1, 0, 1, 8, 1, 6),   // across, facing right: brakes
+        row(1, 0, 1, 8, -1, 7),  // push left
+        row(1, 0, 1, 8, 1, 8),   // push right
+        row(1, 0, 0, 0, 0, 9),   // step uphill, left
+        row(1, 0, 0, 0, 0, 10),  // step uphill, right
+        row(0, 0, 0, 0, 0, 11),  // crashed: never used, the crashed figure does not move
+        row(0, 0, 0, 0, 0, 12),  // seated
+        row(1, 24, 0, 0, 0, 13), // airborne
         row(1, 22, 0, 0, 0, 14),
         row(1, 22, 0, 0, 0, 15),
         row(1, 20, 0, 0, 0, 16),
@@ -63,6 +66,7 @@ const motion_blocks motion_table = {
         row(1, 4, 0, 0, 0, 38),
     },
 };
+// clang-format on
 
 const turn_entry turn_table[PLAYER_APPEARANCE_COUNT] = {
     {1, 4},   {2, 0},   {3, 1},   {7, 2},   {0, 5},   {4, 6},   {5, 8},   {3, 2},
@@ -170,10 +174,13 @@ int32_t moving_step(actor *p, int32_t appearance) {
     actor_apply_motion(p, motion_record_of(appearance));
     switch (appearance) {
     case POSE_PUSH_LEFT:
-    case POSE_STEP_LEFT: return POSE_LEFT;
+    case POSE_STEP_LEFT:
+        return POSE_LEFT;
     case POSE_PUSH_RIGHT:
-    case POSE_STEP_RIGHT: return POSE_RIGHT;
-    default: break;
+    case POSE_STEP_RIGHT:
+        return POSE_RIGHT;
+    default:
+        break;
     }
     if (appearance >= POSE_JUMP && appearance <= POSE_TRICK_RIGHT && p->z == 0)
         return touch_down(appearance);

@@ -15,7 +15,9 @@
 
 namespace {
 
-int16_t wrap16(int32_t v) { return static_cast<int16_t>(v); }
+int16_t wrap16(int32_t v) {
+    return static_cast<int16_t>(v);
+}
 
 // The common start line of the three runs and their finish lines.
 constexpr int16_t START_Y = 640;
@@ -110,11 +112,11 @@ void lift_layout() {
     placement_list_reset(chair_monster_list);
     for (int32_t y = LIFT_TOP_Y; y <= LIFT_BOTTOM_Y; y += LIFT_SPACING) {
         if (y > LIFT_TOP_Y)
-            placement_append(chair_monster_list,
-                             mover_placement(KIND_LIFT_CHAIR, 39, -112, wrap16(y), CHAIR_HEIGHT, -2));
+            placement_append(chair_monster_list, mover_placement(KIND_LIFT_CHAIR, 39, -112,
+                                                                 wrap16(y), CHAIR_HEIGHT, -2));
         if (y < LIFT_BOTTOM_Y)
-            placement_append(chair_monster_list,
-                             mover_placement(KIND_LIFT_CHAIR, 41, -144, wrap16(y), CHAIR_HEIGHT, 2));
+            placement_append(chair_monster_list, mover_placement(KIND_LIFT_CHAIR, 41, -144,
+                                                                 wrap16(y), CHAIR_HEIGHT, 2));
     }
 }
 

@@ -22,11 +22,15 @@ namespace {
 constexpr int32_t SCAN_MARGIN = 60;
 
 // The full difference: placements far down the slope must not wrap round to the top.
-int32_t relative_y(const placement *p) { return int32_t{p->y} - int32_t{camera_y}; }
+int32_t relative_y(const placement *p) {
+    return int32_t{p->y} - int32_t{camera_y};
+}
 
 } // namespace
 
-void placement_list_reset(placement_list &list) { list.first = nullptr; }
+void placement_list_reset(placement_list &list) {
+    list.first = nullptr;
+}
 
 placement *placement_append(placement_list &list, const placement &templ) {
     if (placement_count >= PLACEMENT_STORE_SIZE) {
@@ -70,9 +74,12 @@ void placement_list_scan(placement_list &list) {
     const int32_t hi = static_cast<int16_t>(keep_area.bottom - view_origin_y + SCAN_MARGIN);
 
     placement *&c = list.cursor;
-    while (c < list.end && relative_y(c) < lo) ++c;
+    while (c < list.end && relative_y(c) < lo)
+        ++c;
     if (c == list.end) --c;
-    while (c > list.first && relative_y(c) >= lo) --c;
+    while (c > list.first && relative_y(c) >= lo)
+        --c;
     // The cursor now stands on the last placement above the window, or on the first.
-    for (placement *p = c; p < list.end && relative_y(p) < hi; ++p) placement_bring_in(p);
+    for (placement *p = c; p < list.end && relative_y(p) < hi; ++p)
+        placement_bring_in(p);
 }

@@ -10,7 +10,9 @@ uint32_t random_state = 1;
 
 namespace {
 
-int16_t wrap16(int32_t v) { return static_cast<int16_t>(v); }
+int16_t wrap16(int32_t v) {
+    return static_cast<int16_t>(v);
+}
 
 // Density divisors: the tree-slalom forest may be four times as crowded as the open slope,
 // the slalom corridor only half as crowded.
@@ -29,7 +31,9 @@ const spawn_zone spawn_zones[SPAWN_ZONE_COUNT] = {
     {-160, 160, 640, 16640, choose_freestyle_zone},
 };
 
-void random_seed(uint32_t seed) { random_state = seed; }
+void random_seed(uint32_t seed) {
+    random_state = seed;
+}
 
 int16_t random_number() {
     random_state = random_state * 214013u + 2531011u;
@@ -63,7 +67,9 @@ world_point spawn_position(int dir) {
         x = wrap16(x + random_below(view_width) + view_rect.left);
         y = wrap16(y + view_rect.bottom + SPAWN_MARGIN);
         break;
-    default: VOK_CHECK(!"spawn direction out of range"); break;
+    default:
+        VOK_CHECK(!"spawn direction out of range");
+        break;
     }
     return {x, y};
 }
@@ -114,15 +120,21 @@ int32_t choose_freestyle_zone() {
 
 uint16_t obstacle_sprite(int32_t kind) {
     switch (kind) {
-    case KIND_SNOW_PATCH: return 27;
+    case KIND_SNOW_PATCH:
+        return 27;
     case KIND_TREE: {
         const int16_t r = random_below(8);
         return r == 0 ? 50 : r == 1 ? 51 : 49; // dead, tall, plain
     }
-    case KIND_ROCK: return random_below(4) == 0 ? 46 : 45; // stump or rock
-    case KIND_BUMP: return random_below(3) == 0 ? 48 : 47; // large or small
-    case KIND_RAMP: return 52;
-    default: VOK_CHECK(!"no obstacle sprite for this kind"); return 0;
+    case KIND_ROCK:
+        return random_below(4) == 0 ? 46 : 45; // stump or rock
+    case KIND_BUMP:
+        return random_below(3) == 0 ? 48 : 47; // large or small
+    case KIND_RAMP:
+        return 52;
+    default:
+        VOK_CHECK(!"no obstacle sprite for this kind");
+        return 0;
     }
 }
 

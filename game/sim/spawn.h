@@ -6,7 +6,12 @@
 
 struct actor;
 
-enum direction : int { DIRECTION_LEFT = 0, DIRECTION_RIGHT = 1, DIRECTION_UP = 2, DIRECTION_DOWN = 3 };
+enum direction : int {
+    DIRECTION_LEFT = 0,
+    DIRECTION_RIGHT = 1,
+    DIRECTION_UP = 2,
+    DIRECTION_DOWN = 3
+};
 
 struct world_point {
     int16_t x;

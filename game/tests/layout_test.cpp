@@ -35,7 +35,9 @@ struct expected_placement {
     int16_t x, y;
 };
 
-int list_length(const placement_list &l) { return static_cast<int>(l.end - l.first); }
+int list_length(const placement_list &l) {
+    return static_cast<int>(l.end - l.first);
+}
 
 void expect_static(const placement *p, const expected_placement &e, const char *what) {
     EXPECT_EQ(p->kind, e.kind) << what;
@@ -132,7 +134,8 @@ TEST_F(Layout, FreestyleRunAndLiftTowers) {
                                             {KIND_MARKER, 58, 160, 640},
                                             {KIND_MARKER, 59, -160, 16640},
                                             {KIND_MARKER, 60, 160, 16640}};
-    for (int i = 0; i < 5; ++i) expect_static(freestyle_list.first + i, freestyle[i], "free-style");
+    for (int i = 0; i < 5; ++i)
+        expect_static(freestyle_list.first + i, freestyle[i], "free-style");
     for (int i = 0; i < 13; ++i)
         expect_static(lift_tower_list.first + i,
                       {KIND_TREE, 64, -128, static_cast<int16_t>(-1024 + 2048 * i)}, "tower");
@@ -239,7 +242,8 @@ TEST_F(Layout, TreeSlalomGatesEachTakeThreeDraws) {
     ASSERT_TRUE(new_game());
     const uint32_t after = random_state;
     random_seed(424242);
-    for (int i = 0; i < 39 * 3; ++i) random_number();
+    for (int i = 0; i < 39 * 3; ++i)
+        random_number();
     EXPECT_EQ(after, random_state);
 }
 
@@ -288,7 +292,8 @@ TEST_F(Layout, GameResetClearsTheGameState) {
 
 TEST_F(Layout, NewGameFailsWithoutARecordForThePlayer) {
     ASSERT_TRUE(game_reset());
-    for (int i = 0; i < ACTOR_POOL_SIZE; ++i) ASSERT_NE(place_sprite(KIND_TREE, 49, 0, 0), nullptr);
+    for (int i = 0; i < ACTOR_POOL_SIZE; ++i)
+        ASSERT_NE(place_sprite(KIND_TREE, 49, 0, 0), nullptr);
     EXPECT_FALSE(new_game());
     EXPECT_EQ(player_actor, nullptr);
     EXPECT_EQ(tracked_actor, nullptr);
@@ -331,7 +336,8 @@ TEST_F(Layout, AppendCopiesTheTemplateAndRefusesWhatBreaksTheStore) {
     EXPECT_EQ(placement_count, 2);
     EXPECT_EQ(a.end, placement_store + 1);
 
-    for (int i = 2; i < PLACEMENT_STORE_SIZE; ++i) ASSERT_NE(placement_append(b, t), nullptr);
+    for (int i = 2; i < PLACEMENT_STORE_SIZE; ++i)
+        ASSERT_NE(placement_append(b, t), nullptr);
     EXPECT_EQ(placement_count, PLACEMENT_STORE_SIZE);
     EXPECT_EQ(placement_append(b, t), nullptr);
     EXPECT_EQ(check_report_count, 2u);
@@ -366,8 +372,8 @@ TEST_F(BringIn, MoverPointMustLieStrictlyInsideTheKeepArea) {
         int16_t x, y, z;
         bool in;
     } cases[] = {
-        {-440, 0, 0, false}, {-439, 0, 0, true}, {440, 0, 0, false}, {439, 0, 0, true},
-        {0, -280, 0, false}, {0, -279, 0, true}, {0, 440, 0, false}, {0, 439, 0, true},
+        {-440, 0, 0, false}, {-439, 0, 0, true},   {440, 0, 0, false}, {439, 0, 0, true},
+        {0, -280, 0, false}, {0, -279, 0, true},   {0, 440, 0, false}, {0, 439, 0, true},
         {0, 460, 30, true},  {0, -270, 10, false},
     };
     for (const auto &c : cases) {
@@ -402,7 +408,8 @@ TEST_F(BringIn, StaticPlacementNeedsSharedInterior) {
 TEST_F(BringIn, ExhaustedPoolIsTriedAgainLater) {
     placement *p = add(49, KIND_TREE, 0, 100);
     std::vector<actor *> filler;
-    for (int i = 0; i < ACTOR_POOL_SIZE; ++i) filler.push_back(place_sprite(KIND_TREE, 49, 0, 0));
+    for (int i = 0; i < ACTOR_POOL_SIZE; ++i)
+        filler.push_back(place_sprite(KIND_TREE, 49, 0, 0));
     EXPECT_EQ(placement_bring_in(p), nullptr);
     EXPECT_EQ(p->actor, nullptr);
     EXPECT_EQ(check_report_count, 1u);
@@ -437,9 +444,15 @@ void scan_at(int16_t x, int16_t y) {
     actor_remove_dead();
 }
 
-int32_t window_lo() { return static_cast<int16_t>(keep_area.top - view_origin_y - 60); }
-int32_t window_hi() { return static_cast<int16_t>(keep_area.bottom - view_origin_y + 60); }
-int32_t relative_y(const placement *p) { return p->y - camera_y; }
+int32_t window_lo() {
+    return static_cast<int16_t>(keep_area.top - view_origin_y - 60);
+}
+int32_t window_hi() {
+    return static_cast<int16_t>(keep_area.bottom - view_origin_y + 60);
+}
+int32_t relative_y(const placement *p) {
+    return p->y - camera_y;
+}
 
 // After a tick's cull and scans: every static placement whose rectangle shares interior with
 // the keep area and whose foot is inside the scan window has its actor, and none other has.
@@ -449,8 +462,8 @@ void expect_window_filled(const placement_list &l, const char *name) {
         const bool near = rect_overlap(sprite_screen_rect(*p->sprite, p->x, p->y, 0), keep_area);
         const int32_t rel = relative_y(p);
         if (near && rel >= lo && rel < hi) {
-            ASSERT_NE(p->actor, nullptr) << name << " " << (p - l.first) << " at camera y "
-                                         << camera_y;
+            ASSERT_NE(p->actor, nullptr)
+                << name << " " << (p - l.first) << " at camera y " << camera_y;
         }
         if (!near) {
             ASSERT_EQ(p->actor, nullptr) << name << " " << (p - l.first);
@@ -476,8 +489,10 @@ TEST_F(Layout, ScanFollowsTheCameraDownAndBackUp) {
         std::vector<int16_t> ys;
         // Far beyond both ends too, on down past the point where y wraps round to the top:
         // the distance to a placement is then wider than 16 bits.
-        for (int y = -12000; y <= 34500; y += 97) ys.push_back(static_cast<int16_t>(y));
-        for (int y = 34500; y >= -12000; y -= 131) ys.push_back(static_cast<int16_t>(y));
+        for (int y = -12000; y <= 34500; y += 97)
+            ys.push_back(static_cast<int16_t>(y));
+        for (int y = 34500; y >= -12000; y -= 131)
+            ys.push_back(static_cast<int16_t>(y));
         int brought = 0;
         for (int16_t y : ys) {
             scan_at(x, y);
@@ -537,7 +552,8 @@ TEST_F(Layout, ClimbingBackShowsTheRunSignsButNotTheTopSigns) {
     EXPECT_NE(freestyle_list.first[2].actor, nullptr);
     EXPECT_NE(slalom_list.first[2].actor, nullptr); // and the inner banners of the others
     EXPECT_NE(tree_slalom_list.first[1].actor, nullptr);
-    for (uint16_t s : {53, 54, 55, 56}) EXPECT_EQ(find_sprite(s), nullptr) << s;
+    for (uint16_t s : {53, 54, 55, 56})
+        EXPECT_EQ(find_sprite(s), nullptr) << s;
     EXPECT_EQ(pool_invariant_violation(), "");
 }
 

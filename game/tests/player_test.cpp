@@ -26,15 +26,15 @@ struct steady_case {
 
 // The speeds each appearance settles at when pulled for long enough from a standstill.
 const steady_case steady_cases[] = {
-    {KIND_PLAYER, 0, 0, 16},   {KIND_PLAYER, 1, -6, 12},  {KIND_PLAYER, 2, -12, 6},
-    {KIND_PLAYER, 3, 0, 0},    {KIND_PLAYER, 4, 6, 12},   {KIND_PLAYER, 5, 12, 6},
-    {KIND_PLAYER, 6, 0, 0},    {KIND_PLAYER, 12, 0, 0},   {KIND_PLAYER, 13, 0, 24},
-    {KIND_PLAYER, 14, 0, 22},  {KIND_PLAYER, 15, 0, 22},  {KIND_PLAYER, 16, 0, 20},
-    {KIND_PLAYER, 17, 0, 24},  {KIND_PLAYER, 18, 0, 20},  {KIND_PLAYER, 19, 0, 20},
-    {KIND_PLAYER, 20, 0, 22},  {KIND_PLAYER, 21, 0, 22},  {KIND_WANDERER, 22, 0, 1},
-    {KIND_WANDERER, 23, -2, 1}, {KIND_WANDERER, 24, 2, 1}, {KIND_WANDERER, 25, 0, 0},
-    {KIND_WANDERER, 26, 0, 0}, {KIND_SNOWBOARDER, 31, -9, 18}, {KIND_SNOWBOARDER, 32, 9, 18},
-    {KIND_SNOWBOARDER, 33, 0, 22}, {KIND_SNOWBOARDER, 34, 0, 4}, {KIND_SNOWBOARDER, 38, 0, 4},
+    {KIND_PLAYER, 0, 0, 16},       {KIND_PLAYER, 1, -6, 12},       {KIND_PLAYER, 2, -12, 6},
+    {KIND_PLAYER, 3, 0, 0},        {KIND_PLAYER, 4, 6, 12},        {KIND_PLAYER, 5, 12, 6},
+    {KIND_PLAYER, 6, 0, 0},        {KIND_PLAYER, 12, 0, 0},        {KIND_PLAYER, 13, 0, 24},
+    {KIND_PLAYER, 14, 0, 22},      {KIND_PLAYER, 15, 0, 22},       {KIND_PLAYER, 16, 0, 20},
+    {KIND_PLAYER, 17, 0, 24},      {KIND_PLAYER, 18, 0, 20},       {KIND_PLAYER, 19, 0, 20},
+    {KIND_PLAYER, 20, 0, 22},      {KIND_PLAYER, 21, 0, 22},       {KIND_WANDERER, 22, 0, 1},
+    {KIND_WANDERER, 23, -2, 1},    {KIND_WANDERER, 24, 2, 1},      {KIND_WANDERER, 25, 0, 0},
+    {KIND_WANDERER, 26, 0, 0},     {KIND_SNOWBOARDER, 31, -9, 18}, {KIND_SNOWBOARDER, 32, 9, 18},
+    {KIND_SNOWBOARDER, 33, 0, 22}, {KIND_SNOWBOARDER, 34, 0, 4},   {KIND_SNOWBOARDER, 38, 0, 4},
 };
 
 TEST_F(Player, EveryAppearanceSettlesAtItsSteadySpeeds) {
@@ -43,7 +43,8 @@ TEST_F(Player, EveryAppearanceSettlesAtItsSteadySpeeds) {
         ASSERT_NE(a, nullptr);
         const motion_record *r = motion_record_of(c.appearance);
         ASSERT_NE(r, nullptr) << c.appearance;
-        for (int i = 0; i < 100; ++i) actor_apply_motion(a, r);
+        for (int i = 0; i < 100; ++i)
+            actor_apply_motion(a, r);
         EXPECT_EQ(a->dx, c.dx) << "appearance " << c.appearance;
         EXPECT_EQ(a->dy, c.dy) << "appearance " << c.appearance;
     }
@@ -146,9 +147,9 @@ struct landing_case {
 };
 
 const landing_case landing_cases[] = {
-    {13, 0, SOUND_LANDING, 100},  {14, 3, SOUND_LANDING, 100},  {15, 6, SOUND_LANDING, 100},
-    {16, 11, SOUND_CRASH, 36},    {17, 11, SOUND_CRASH, 36},    {18, 11, SOUND_CRASH, 36},
-    {19, 11, SOUND_CRASH, 36},    {20, 11, SOUND_CRASH, 36},    {21, 11, SOUND_CRASH, 36},
+    {13, 0, SOUND_LANDING, 100}, {14, 3, SOUND_LANDING, 100}, {15, 6, SOUND_LANDING, 100},
+    {16, 11, SOUND_CRASH, 36},   {17, 11, SOUND_CRASH, 36},   {18, 11, SOUND_CRASH, 36},
+    {19, 11, SOUND_CRASH, 36},   {20, 11, SOUND_CRASH, 36},   {21, 11, SOUND_CRASH, 36},
 };
 
 TEST_F(Player, TouchDownUndoneTricksLandOtherwiseCrash) {
@@ -283,8 +284,8 @@ struct up_case {
 };
 
 const up_case up_cases[] = {
-    {3, 0, 9, -4},  {7, 0, 9, -4},  {12, 0, 9, -4},  {6, 0, 10, -4}, {8, 0, 10, -4},
-    {3, 1, 3, 1},   {6, -1, 6, -1}, {0, 0, 0, 0},    {4, 0, 4, 0},   {9, 0, 9, 0},
+    {3, 0, 9, -4}, {7, 0, 9, -4},  {12, 0, 9, -4}, {6, 0, 10, -4}, {8, 0, 10, -4},
+    {3, 1, 3, 1},  {6, -1, 6, -1}, {0, 0, 0, 0},   {4, 0, 4, 0},   {9, 0, 9, 0},
 };
 
 TEST_F(Player, UpStepsOnlyFromAStandstillAcrossTheSlope) {
@@ -316,7 +317,8 @@ TEST_F(Player, StepUphillClimbsTenPixels) {
 
 TEST_F(Player, UpAndDownFlipInTheAir) {
     const int32_t up[][2] = {{13, 18}, {18, 19}, {19, 13}, {14, 20}, {15, 21}, {16, 16}, {20, 20}};
-    const int32_t down[][2] = {{13, 19}, {18, 13}, {19, 18}, {20, 14}, {21, 15}, {14, 14}, {16, 16}};
+    const int32_t down[][2] = {{13, 19}, {18, 13}, {19, 18}, {20, 14},
+                               {21, 15}, {14, 14}, {16, 16}};
     for (const auto &row : up) {
         play_fresh();
         actor *p = player_make(row[0], 0, 10, 30);
@@ -340,8 +342,10 @@ TEST_F(Player, GroundControlsPickTheirPose) {
     struct {
         void (*control)();
         int32_t shown;
-    } const rows[] = {{player_face_left, 3},       {player_face_down_left, 1},
-                      {player_face_down_right, 4}, {player_face_right, 6},
+    } const rows[] = {{player_face_left, 3},
+                      {player_face_down_left, 1},
+                      {player_face_down_right, 4},
+                      {player_face_right, 6},
                       {player_down, 0}};
     for (const auto &row : rows) {
         play_fresh();
@@ -384,9 +388,9 @@ TEST_F(Player, JumpWhileShowingTheJumpOnTheSnowStillKicks) {
 }
 
 TEST_F(Player, CrashAppearancesIgnoreTheControls) {
-    void (*controls[])() = {player_turn_left,       player_turn_right, player_face_left,
-                            player_face_down_left,  player_face_right, player_face_down_right,
-                            player_down,            player_up,         player_hop};
+    void (*controls[])() = {player_turn_left,      player_turn_right, player_face_left,
+                            player_face_down_left, player_face_right, player_face_down_right,
+                            player_down,           player_up,         player_hop};
     for (int32_t crash : {POSE_CRASHED, POSE_TUMBLING}) {
         for (auto control : controls) {
             play_fresh();
@@ -413,10 +417,13 @@ TEST_F(Player, CrashAppearancesIgnoreTheControls) {
 }
 
 TEST_F(Player, ControlsWithoutAPlayerDoNothing) {
-    void (*controls[])() = {player_turn_left, player_turn_right, player_face_left,
-                            player_face_down_left, player_face_right, player_face_down_right,
-                            player_down, player_up, player_hop, player_leap};
-    for (auto control : controls) control();
+    void (*controls[])() = {player_turn_left,  player_turn_right,
+                            player_face_left,  player_face_down_left,
+                            player_face_right, player_face_down_right,
+                            player_down,       player_up,
+                            player_hop,        player_leap};
+    for (auto control : controls)
+        control();
     player_steer(0, 0);
     EXPECT_EQ(check_report_count, 0u);
 }
@@ -427,19 +434,37 @@ struct pointer_case {
 };
 
 const pointer_case ground_cases[] = {
-    {0, 0, 6},     {-1, 0, 3},    {5, -3, 6},    {-5, -3, 3},   {0, 1, 0},     {0, 200, 0},
+    {0, 0, 6},
+    {-1, 0, 3},
+    {5, -3, 6},
+    {-5, -3, 3},
+    {0, 1, 0},
+    {0, 200, 0},
     // left of the feet: n = |4 oy / ox|
-    {-4, 12, 0},   {-4, 11, 1},   {-4, 6, 1},    {-4, 5, 2},    {-4, 3, 2},    {-4, 2, 3},
-    {-40, 1, 3},   {-5, 14, 1}, // 56 / -5 truncates to -11
+    {-4, 12, 0},
+    {-4, 11, 1},
+    {-4, 6, 1},
+    {-4, 5, 2},
+    {-4, 3, 2},
+    {-4, 2, 3},
+    {-40, 1, 3},
+    {-5, 14, 1}, // 56 / -5 truncates to -11
     // right of the feet
-    {4, 12, 0},    {4, 11, 4},    {4, 6, 4},     {4, 5, 5},     {4, 3, 5},     {4, 2, 6},
-    {5, 14, 4},    {3, 2, 6},     {3, 3, 5},
+    {4, 12, 0},
+    {4, 11, 4},
+    {4, 6, 4},
+    {4, 5, 5},
+    {4, 3, 5},
+    {4, 2, 6},
+    {5, 14, 4},
+    {3, 2, 6},
+    {3, 3, 5},
 };
 
 const pointer_case air_cases[] = {
-    {20, 10, 15},  {-20, 10, 14}, {5, 20, 13},   {-5, 20, 13},  {5, -20, 16},  {-5, -20, 16},
-    {-5, -5, 14},  {-5, -6, 16},  {-5, 5, 14},   {-5, 6, 13},   {-5, 0, 14},   {0, -1, 16},
-    {5, -5, 15},   {5, -6, 16},   {0, 0, 15},    {5, 5, 15},    {5, 6, 13},
+    {20, 10, 15}, {-20, 10, 14}, {5, 20, 13}, {-5, 20, 13}, {5, -20, 16}, {-5, -20, 16},
+    {-5, -5, 14}, {-5, -6, 16},  {-5, 5, 14}, {-5, 6, 13},  {-5, 0, 14},  {0, -1, 16},
+    {5, -5, 15},  {5, -6, 16},   {0, 0, 15},  {5, 5, 15},   {5, 6, 13},
 };
 
 TEST_F(Player, PointerOnTheGroundPicksTheSteepness) {

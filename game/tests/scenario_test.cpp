@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
-#include <string>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "play/player.h"
@@ -43,7 +43,9 @@ bool band_kind(int32_t k) {
            (k >= KIND_SNOW_PATCH && k <= KIND_RAMP && k != KIND_GATE_FLAG);
 }
 
-bool static_kind(int32_t k) { return k >= KIND_SNOW_PATCH; }
+bool static_kind(int32_t k) {
+    return k >= KIND_SNOW_PATCH;
+}
 
 // Keeps the figure heading down the fall line: on the snow and not lying crashed.
 void steer_down() {
@@ -155,10 +157,10 @@ TEST_P(Scenario, StraightDownForTwoThousandTicks) {
             }
             if (!band_kind(now.kind)) continue;
             const auto old = before.find(a);
-            const bool fresh = old == before.end() ||
-                               (static_kind(now.kind) &&
-                                (old->second.x != now.x || old->second.y != now.y ||
-                                 old->second.kind != now.kind));
+            const bool fresh =
+                old == before.end() ||
+                (static_kind(now.kind) && (old->second.x != now.x || old->second.y != now.y ||
+                                           old->second.kind != now.kind));
             if (!fresh) continue;
             ++spawned;
             ASSERT_GT(bands.size(), bands_before) << "an obstacle without a band, tick " << tick;
@@ -194,9 +196,12 @@ TEST_P(Scenario, StraightDownForTwoThousandTicks) {
     EXPECT_GT(spawned, ACTOR_POOL_SIZE);
     EXPECT_LE(world_list_length(), ACTOR_POOL_SIZE);
     // The free-style run's banners at the start and the towers of the lift came into view.
-    EXPECT_TRUE(placements_seen.count(static_cast<int>(freestyle_list.first + 1 - placement_store)));
-    EXPECT_TRUE(placements_seen.count(static_cast<int>(freestyle_list.first + 2 - placement_store)));
-    EXPECT_TRUE(placements_seen.count(static_cast<int>(lift_tower_list.first + 1 - placement_store)));
+    EXPECT_TRUE(
+        placements_seen.count(static_cast<int>(freestyle_list.first + 1 - placement_store)));
+    EXPECT_TRUE(
+        placements_seen.count(static_cast<int>(freestyle_list.first + 2 - placement_store)));
+    EXPECT_TRUE(
+        placements_seen.count(static_cast<int>(lift_tower_list.first + 1 - placement_store)));
 }
 
 } // namespace

@@ -21,10 +21,12 @@ class Spawn : public testing::Test {
 TEST_F(Spawn, StreamFromSeedOneStartsWithTheClassicValues) {
     random_seed(1);
     const int16_t expected[] = {41, 18467, 6334, 26500, 19169, 15724, 11478, 29358};
-    for (int16_t v : expected) EXPECT_EQ(random_number(), v);
+    for (int16_t v : expected)
+        EXPECT_EQ(random_number(), v);
     random_seed(0);
     const int16_t from_zero[] = {38, 7719, 21238};
-    for (int16_t v : from_zero) EXPECT_EQ(random_number(), v);
+    for (int16_t v : from_zero)
+        EXPECT_EQ(random_number(), v);
 }
 
 TEST_F(Spawn, StreamNeverLeavesFifteenBits) {
@@ -40,8 +42,8 @@ TEST_F(Spawn, StreamNeverLeavesFifteenBits) {
 }
 
 TEST_F(Spawn, RandomBelowIsTheRemainderOfOneDraw) {
-    for (int16_t n : {int16_t{1}, int16_t{2}, int16_t{3}, int16_t{7}, int16_t{666},
-                      int16_t{1000}, int16_t{32767}}) {
+    for (int16_t n : {int16_t{1}, int16_t{2}, int16_t{3}, int16_t{7}, int16_t{666}, int16_t{1000},
+                      int16_t{32767}}) {
         random_seed(77);
         int16_t lowest = n, highest = -1;
         for (int i = 0; i < 20000; ++i) {
@@ -71,10 +73,10 @@ TEST_F(Spawn, ControlledDrawsGiveTheAskedValue) {
 
 struct position_case {
     int dir;
-    int16_t fixed;    // the coordinate across the edge
+    int16_t fixed; // the coordinate across the edge
     bool fixed_is_x;
-    int16_t base;     // the other coordinate before the random offset
-    int16_t bound;    // the random offset's bound
+    int16_t base;  // the other coordinate before the random offset
+    int16_t bound; // the random offset's bound
 };
 
 TEST_F(Spawn, PositionLiesSixtyBeyondTheEdgeAtARandomPlaceAlongIt) {
@@ -117,16 +119,26 @@ struct zone_case {
 
 TEST_F(Spawn, ZonesHaveInclusiveBoundsAndFallBackToTheOpenSlope) {
     const zone_case cases[] = {
-        {-320, 8640, choose_slalom_zone},     {-576, 640, choose_slalom_zone},
-        {-448, 4000, choose_slalom_zone},     {-319, 8640, choose_general},
-        {-320, 8641, choose_general},         {-577, 640, choose_general},
-        {-320, 639, choose_general},          {320, 640, choose_tree_slalom_zone},
-        {512, 16640, choose_tree_slalom_zone}, {513, 1000, choose_general},
-        {319, 1000, choose_general},          {400, 16641, choose_general},
-        {160, 640, choose_freestyle_zone},    {-160, 16640, choose_freestyle_zone},
-        {0, 8000, choose_freestyle_zone},     {160, 639, choose_general},
-        {161, 700, choose_general},           {-161, 700, choose_general},
-        {0, 16641, choose_general},           {0, 0, choose_general},
+        {-320, 8640, choose_slalom_zone},
+        {-576, 640, choose_slalom_zone},
+        {-448, 4000, choose_slalom_zone},
+        {-319, 8640, choose_general},
+        {-320, 8641, choose_general},
+        {-577, 640, choose_general},
+        {-320, 639, choose_general},
+        {320, 640, choose_tree_slalom_zone},
+        {512, 16640, choose_tree_slalom_zone},
+        {513, 1000, choose_general},
+        {319, 1000, choose_general},
+        {400, 16641, choose_general},
+        {160, 640, choose_freestyle_zone},
+        {-160, 16640, choose_freestyle_zone},
+        {0, 8000, choose_freestyle_zone},
+        {160, 639, choose_general},
+        {161, 700, choose_general},
+        {-161, 700, choose_general},
+        {0, 16641, choose_general},
+        {0, 0, choose_general},
         {-30000, -30000, choose_general},
     };
     for (const zone_case &c : cases)
@@ -175,8 +187,7 @@ struct draw_case {
 
 // Each row: the chooser's draw (a raw stream value; the chooser takes its remainder) and the
 // kind it must give.
-void expect_table(int32_t (*chooser)(), std::initializer_list<draw_case> rows,
-                  const char *name) {
+void expect_table(int32_t (*chooser)(), std::initializer_list<draw_case> rows, const char *name) {
     for (const draw_case &row : rows) {
         random_next_returns(row.draw);
         EXPECT_EQ(chooser(), row.result) << name << " draw " << row.draw;
@@ -185,16 +196,39 @@ void expect_table(int32_t (*chooser)(), std::initializer_list<draw_case> rows,
 
 TEST_F(Spawn, GeneralChooserBoundaries) {
     expect_table(choose_general,
-                 {{0, 10},   {49, 10},  {50, 13},  {499, 13}, {500, 15}, {699, 15},
-                  {700, 11}, {749, 11}, {750, 14}, {949, 14}, {950, 16}, {969, 16},
-                  {970, 1},  {989, 1},  {990, 2},  {999, 2}},
+                 {{0, 10},
+                  {49, 10},
+                  {50, 13},
+                  {499, 13},
+                  {500, 15},
+                  {699, 15},
+                  {700, 11},
+                  {749, 11},
+                  {750, 14},
+                  {949, 14},
+                  {950, 16},
+                  {969, 16},
+                  {970, 1},
+                  {989, 1},
+                  {990, 2},
+                  {999, 2}},
                  "open slope");
 }
 
 TEST_F(Spawn, FreestyleChooserBoundaries) {
     expect_table(choose_freestyle_zone,
-                 {{0, 10}, {1, 10}, {2, 13}, {19, 13}, {20, 15}, {49, 15},
-                  {50, 11}, {59, 11}, {60, 14}, {79, 14}, {80, 16}, {99, 16}},
+                 {{0, 10},
+                  {1, 10},
+                  {2, 13},
+                  {19, 13},
+                  {20, 15},
+                  {49, 15},
+                  {50, 11},
+                  {59, 11},
+                  {60, 14},
+                  {79, 14},
+                  {80, 16},
+                  {99, 16}},
                  "free-style");
 }
 
@@ -343,7 +377,8 @@ TEST_F(Spawn, CrowdedSlopeGetsNothingButStillDrawsThePosition) {
 TEST_F(Spawn, ExhaustedPoolPlacesNothingAfterTheDraws) {
     camera_y = 3000;
     camera_x = 3000;
-    for (int i = 0; i < ACTOR_POOL_SIZE; ++i) ASSERT_NE(place_sprite(KIND_TREE, 49, 0, 0), nullptr);
+    for (int i = 0; i < ACTOR_POOL_SIZE; ++i)
+        ASSERT_NE(place_sprite(KIND_TREE, 49, 0, 0), nullptr);
     total_sprite_area = 0; // room under the cap, none in the pool
     const uint32_t seed = 21;
     const expected_band e = replay_band(seed, DIRECTION_DOWN);

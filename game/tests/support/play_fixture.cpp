@@ -24,7 +24,9 @@ void play_state_clear() {
     sound_request_observer = [](int id) { sounds_heard.push_back(id); };
 }
 
-void play_done() { sound_request_observer = nullptr; }
+void play_done() {
+    sound_request_observer = nullptr;
+}
 
 actor *player_make(int32_t appearance, int16_t dx, int16_t dy, int16_t z, int16_t dz, int16_t x,
                    int16_t y) {
@@ -43,7 +45,8 @@ void random_next_returns(int16_t value) {
     // doubles the correct low bits each round).
     constexpr uint32_t a = 214013u;
     uint32_t inverse = a;
-    for (int i = 0; i < 5; ++i) inverse *= 2u - a * inverse;
+    for (int i = 0; i < 5; ++i)
+        inverse *= 2u - a * inverse;
     const uint32_t wanted = static_cast<uint32_t>(value) << 16;
     random_seed((wanted - 2531011u) * inverse);
 }
