@@ -83,6 +83,8 @@ TEST_F(Redraw, MovedSpriteLeavesNoTrace) {
         EXPECT_EQ(picture_diff(window_surface, want), "") << row.dx << "," << row.dy;
         EXPECT_EQ(painted_rect_count, row.rects) << row.dx << "," << row.dy;
         EXPECT_EQ(world_list_length(), 1) << "the ghost went back to the pool";
+        // The actor leads its group; when the old image meets the new one, it took its ghost in.
+        EXPECT_TRUE(tree->flags & ACTOR_DIRTY);
         redraw_teardown();
     }
 }
