@@ -264,6 +264,9 @@ def evergreen(w, h, tiers, trunk):
         for x in range(left, right):
             c[y][x] = ('#' if x in (left, right - 1)
                        else 'o' if x == left + 1 else 'm')
+    # the trunk's shadow on the snow, thrown to the lower right
+    c[h - 1][left - 1] = 's'
+    c[h - 1][right] = c[h - 1][right + 1] = 's'
     for (x, y), i in owner.items():
         if not (0 <= x < w and 0 <= y < h):
             continue
@@ -371,19 +374,18 @@ DEAD_TREE = grid('''
 
 # Tongues of fire over the dead tree: (base x, base y, half width, height,
 # sway, growth).  The three frames play 1-2-3-2, so each tongue moves
-# through one linear step per frame: it leans from one side to the other by
-# `sway` and grows or shrinks by `growth` pixels, half of them one way and
-# half the other, which makes the blaze flicker without jumping.
+# through one linear step per frame: its tip leans by `sway` pixels (all
+# tongues the same way, as in a draught) while it grows or shrinks by
+# `growth` pixels (some one way, some the other), so the blaze sways and
+# flickers without jumping.
 TONGUES = [
-    (11.5, 12.0, 3.2, 11.0, 1.5, 1.5),
-    (4.5, 10.5, 2.6, 8.5, -1.5, -1.5),
-    (17.0, 9.5, 2.6, 9.0, 1.5, -1.0),
-    (8.0, 7.5, 2.0, 6.5, -1.0, 1.0),
-    (14.5, 6.5, 2.0, 6.0, 1.0, 1.5),
-    (2.0, 6.0, 1.6, 5.0, -1.0, 1.0),
-    (20.0, 6.0, 1.6, 5.0, 1.0, -1.0),
-    (9.5, 18.5, 1.5, 4.5, -1.0, 1.0),
-    (13.0, 16.0, 1.4, 4.0, 1.0, -1.0),
+    (11.0, 12.5, 3.4, 12.0, 1.5, 1.5),
+    (4.5, 11.0, 2.8, 9.5, 1.0, -1.5),
+    (17.5, 10.0, 2.8, 9.5, 1.5, 1.0),
+    (8.0, 7.5, 2.0, 7.0, 1.0, -1.0),
+    (14.5, 6.5, 2.0, 6.5, 1.0, 1.5),
+    (9.5, 19.0, 1.6, 5.0, 1.0, 1.0),
+    (13.0, 16.5, 1.4, 4.5, 1.0, -1.0),
 ]
 
 
@@ -411,12 +413,10 @@ def burning_tree(frame):
     for y in range(27):
         for x in range(22):
             heat = flame_heat(x, y, frame)
-            if heat > 0.55:
+            if heat > 0.6:
                 c[y][x] = 'y'
-            elif heat > 0.2:
+            elif heat > 0.08:
                 c[y][x] = 'r'
-            elif heat > 0:
-                c[y][x] = 'm'
     return [''.join(row) for row in c]
 
 

@@ -8,6 +8,7 @@ rotated as a whole.
 """
 import math
 
+import pixfont
 from scenery_art import grid, flip
 
 
@@ -165,14 +166,8 @@ DOG_LEGS_TOGETHER = grid('''
 ''')
 
 # Barking: the same dog sitting up; the word floats over its head in the
-# shared pixel font.
-WOOF = grid('''
-#...#.###.###.###.#
-#...#.#.#.#.#.#...#
-#.#.#.#.#.#.#.##..#
-#.#.#.#.#.#.#.#....
-.#.#..###.###.#...#
-''')
+# shared pixel font (exactly 19 px wide, the sprite's width).
+WOOF = [''.join(row) for row in pixfont.render('WOOF!')[:5]]
 
 DOG_SEATED = grid('''
 ...........####....
