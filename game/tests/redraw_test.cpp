@@ -1,6 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+
+#include "play/player.h"
 #include "shell/platform.h"
+#include "sim/layout.h"
+#include "sim/tick.h"
+#include "support/play_fixture.h"
 #include "support/redraw_fixture.h"
 #include "support/world_fixture.h"
 #include "world/actor.h"
@@ -436,6 +443,45 @@ TEST_F(Redraw, UnchangedGroupsAreNotTouched) {
     EXPECT_EQ(redraw_stats.groups_drawn, 1u);
     ASSERT_EQ(painted_rect_count, 1);
     EXPECT_EQ(surface_pixel(window_surface, 150, 100), 0x123456u) << "the tree's group";
+}
+
+TEST_F(Redraw, LongDescentShowsWhatARepaintFromScratchShows) {
+    // A whole game through the frame tick: the incrementally kept window must always hold what
+    // painting every actor afresh gives. A finished run's high-score box stays inside the test.
+    play_state_clear();
+    char dir[] = "/tmp/vok-redraw-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    setenv("XDG_CONFIG_HOME", dir, 1);
+    message_box_answerer = [](const char *, const char *, message_box_style) { return 1; };
+
+    redraw_fresh(640, 480);
+    surface *scratch = surface_create(640, 480);
+    test_clock = 4242; // the seed of the game
+    ASSERT_TRUE(game_reset());
+    ASSERT_TRUE(new_game());
+    fast_mode = true;
+    repaint_region(window_surface, view_rect);
+    int compared = 0;
+    for (int tick = 1; tick <= 1500 && player_actor != nullptr; ++tick) {
+        if (player_actor->z <= 0 && player_actor->appearance != POSE_DOWN) player_down();
+        test_clock += 40;
+        frame_tick();
+        ASSERT_EQ(check_report_count, 0u) << "tick " << tick << " line " << check_report_last_line;
+        if (tick % 100 != 0) continue;
+        for (actor *a = world_list; a != nullptr; a = a->next)
+            a->flags &= ~ACTOR_ON_SCREEN;
+        surface_fill_white(scratch, 0, 0, 640, 480);
+        redraw(scratch, view_rect);
+        ASSERT_EQ(picture_diff(window_surface, picture_of(scratch)), "") << "tick " << tick;
+        ++compared;
+    }
+    EXPECT_EQ(compared, 15);
+    EXPECT_GT(redraw_stats.groups_drawn, 1500u);
+
+    surface_destroy(scratch);
+    message_box_answerer = nullptr;
+    play_done();
+    std::filesystem::remove_all(dir);
 }
 
 } // namespace

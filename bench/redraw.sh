@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# The frame tick with its redraw on a headless descent at 1024 x 768 (bench/redraw_bench.cpp):
+# time per tick and pixels composed and copied per tick, against a full-view copy every tick.
+# Usage: bench/redraw.sh BUILD_DIR
+set -euo pipefail
+
+build=$(realpath "${1:?usage: bench/redraw.sh BUILD_DIR}")
+bench=$build/bench/redraw_bench
+[ -x "$bench" ] || { echo "redraw benchmark: $bench is not built" >&2; exit 1; }
+"$bench" "${REDRAW_BENCH_TICKS:-5000}"
