@@ -5,7 +5,7 @@
 
 constexpr int SPRITE_IMAGE_COUNT = 89; // ids 1..89
 
-// The XPM array of image id, or null for an id outside 1..89 or one the build lacks.
+// The XPM array of image id, or null for an id outside 1..89.
 const char *const *sprite_xpm(int id);
 
 // Image id decoded by SDL2_image, in the format it chooses; null when it cannot be had. The
