@@ -39,6 +39,9 @@ enum : int {
 constexpr int32_t CRASHED = 11, TUMBLING = 17;
 
 bool paint_pending;
+// What of the status panel the screen shows: the refresh time of the values last pushed.
+uint32_t status_shown_time;
+bool status_repaint_pending;
 // The click that brings the window forward from another program only activates it.
 Uint32 focus_gained_at;
 bool click_may_be_activation;
@@ -246,25 +249,46 @@ void paint_now() {
     surface_fill_white(window_surface, view_rect.left, view_rect.top,
                        view_rect.right - view_rect.left, view_rect.bottom - view_rect.top);
     repaint_region(window_surface, view_rect);
-    status_repaint();
+    painted_rects_clear(); // the whole window goes to the screen below
+    if (status_window != nullptr && status_dc != nullptr) {
+        status_paint(status_dc);
+        status_repaint_pending = true;
+        present_window();
+    }
     SDL_UpdateWindowSurface(main_window);
 }
 
 void status_repaint() {
     if (status_window == nullptr || status_dc == nullptr || window_surface == nullptr) return;
     status_paint(status_dc);
+    status_repaint_pending = true;
     present_window();
 }
 
 void present_window() {
-    if (main_window == nullptr || window_surface == nullptr) return;
-    // The panel lies over its corner of the window; the slope never paints there.
-    if (status_window != nullptr && status_dc != nullptr) {
+    if (main_window == nullptr || window_surface == nullptr) {
+        painted_rects_clear();
+        return;
+    }
+    SDL_Rect rects[PAINTED_RECT_CAPACITY + 1];
+    int n = 0;
+    for (int i = 0; i < painted_rect_count; ++i) {
+        const rect &r = painted_rects[i];
+        rects[n++] = SDL_Rect{r.left, r.top, r.right - r.left, r.bottom - r.top};
+    }
+    painted_rects_clear();
+    // The panel lies over its corner of the window, where the slope never paints; it goes to
+    // the screen when its values were drawn anew.
+    if (status_window != nullptr && status_dc != nullptr &&
+        (status_repaint_pending || status_shown_time != last_status_refresh_time)) {
         const rect &a = status_window->area;
         SDL_Rect to{a.left, a.top, a.right - a.left, a.bottom - a.top};
         SDL_BlitSurface(status_dc->sdl, nullptr, window_surface->sdl, &to);
+        rects[n++] = SDL_Rect{a.left, a.top, a.right - a.left, a.bottom - a.top};
+        status_shown_time = last_status_refresh_time;
+        status_repaint_pending = false;
     }
-    SDL_UpdateWindowSurface(main_window);
+    if (n > 0) SDL_UpdateWindowSurfaceRects(main_window, rects, n);
 }
 
 void main_window_event(const SDL_Event &e) {
