@@ -10,6 +10,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <ftw.h>
+#include <malloc.h>
 #include <pthread.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -523,6 +524,13 @@ int main(int argc, char *argv[]) {
   fprintf(stderr, "rootdir: %s\n", state->rootdir);
   state->candidate_count = 0;
   pthread_mutex_init(&state->reclaim_lock, nullptr);
+
+  // Every read that read_buf describes by descriptor is copied by FUSE into a page-aligned
+  // buffer of up to 128 KiB, allocated and freed per request. Left to glibc's defaults such
+  // a buffer is mapped and unmapped each time (page faults and TLB shootdowns on every
+  // read); from the heap it is reused.
+  mallopt(M_MMAP_THRESHOLD, 1 << 20);
+  mallopt(M_TRIM_THRESHOLD, 8 << 20);
 
   int rc = fuse_main_real(fuse_argc, fuse_args.data(), &qvl_oper, sizeof(qvl_oper), state);
 

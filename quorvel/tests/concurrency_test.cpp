@@ -134,7 +134,9 @@ TEST_F(Concurrency, EightWritersOnAFullDevice) {
   for (int d = 0; d < 5; d++) ASSERT_EQ(mkdir((w.root + "/p" + std::to_string(d)).c_str(), 0755), 0);
   const time_t base = 1500000000;
   for (int i = 0; i < 250; i++) {
-    old_file f{"p" + std::to_string(i % 5) + "/old" + std::to_string(i), static_cast<unsigned>(i)};
+    char rel[32];
+    snprintf(rel, sizeof rel, "p%d/old%d", i % 5, i);
+    old_file f{rel, static_cast<unsigned>(i)};
     write_file(w.root + "/" + f.rel, pattern(16384, f.seed));
     set_mtime(w.root + "/" + f.rel, base + i * 5);
     before.push_back(f);
