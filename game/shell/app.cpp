@@ -228,12 +228,13 @@ int vok_main() {
 void main_window_destroy() {
     if (main_window == nullptr) return;
     timer_stop();
+    surface *window = window_surface; // the catalogue forgets it
     sprites_release();
     if (status_window != nullptr) {
         status_destroy();
         status_window = nullptr;
     }
-    surface_destroy(window_surface);
+    surface_destroy(window);
     window_surface = nullptr;
     check_report_handler = nullptr;
     SDL_DestroyWindow(main_window);

@@ -250,10 +250,11 @@ TEST_F(Shell, WithoutAPlayerEnterClickAndF2StartANewGame) {
 }
 
 TEST_F(Shell, PauseStopsTheTimerAndKeepsTheTimedRunsTime) {
+    // A timed run in progress, the last tick just now.
     slalom_active = true;
-    run_start_time = static_cast<int32_t>(clock_now - 5000);
     clock_now += 40;
-    tick_callback();
+    current_tick_time = clock_now;
+    run_start_time = static_cast<int32_t>(clock_now - 5000);
     const int32_t start = run_start_time;
     key_down(114);
     EXPECT_TRUE(paused);
