@@ -98,19 +98,12 @@ void set_icon() {
 
 // The main window's create handling: the sprites and the first view.
 bool main_window_create() {
-    SDL_Rect frame = main_window_frame(0, 0, 0);
+    const SDL_Rect frame = main_window_frame(0, 0, 0);
     main_window = SDL_CreateWindow(load_string(1), frame.x, frame.y, frame.w, frame.h,
                                    SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
     if (main_window == nullptr) return false;
     SDL_SetWindowMinimumSize(main_window, MIN_WIDTH, MIN_HEIGHT);
     set_icon();
-    // Now that the frame's size is known, fit the window into the usable area.
-    int top = 0, left = 0, bottom = 0, right = 0;
-    if (SDL_GetWindowBordersSize(main_window, &top, &left, &bottom, &right) == 0) {
-        frame = main_window_frame(top, bottom, left + right);
-        SDL_SetWindowSize(main_window, frame.w, frame.h);
-        SDL_SetWindowPosition(main_window, frame.x, frame.y);
-    }
     window_surface = surface_wrap(SDL_GetWindowSurface(main_window));
     if (window_surface == nullptr || !sprites_init(window_surface)) {
         surface_destroy(window_surface);
@@ -287,6 +280,19 @@ void pause_toggle() {
         SDL_SetWindowTitle(main_window, load_string(1));
         timer_start();
     }
+}
+
+void main_window_fit() {
+    // The window manager's frame is known only once the window is shown.
+    int top = 0, left = 0, bottom = 0, right = 0;
+    if (SDL_GetWindowBordersSize(main_window, &top, &left, &bottom, &right) != 0) return;
+    if (top + left + bottom + right == 0) return;
+    const SDL_Rect frame = main_window_frame(top, bottom, left + right);
+    int w = 0, h = 0;
+    SDL_GetWindowSize(main_window, &w, &h);
+    if (w == frame.w && h == frame.h) return;
+    SDL_SetWindowSize(main_window, frame.w, frame.h);
+    SDL_SetWindowPosition(main_window, frame.x, frame.y);
 }
 
 void status_window_place() {

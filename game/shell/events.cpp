@@ -99,8 +99,15 @@ void activate_event(int32_t active) {
 }
 
 void window_event(const SDL_WindowEvent &w) {
+    static bool fitted = false;
     switch (w.event) {
     case SDL_WINDOWEVENT_SHOWN:
+        if (!fitted) {
+            fitted = true;
+            main_window_fit();
+        }
+        size_event(false);
+        break;
     case SDL_WINDOWEVENT_RESTORED:
     case SDL_WINDOWEVENT_MAXIMIZED:
     case SDL_WINDOWEVENT_SIZE_CHANGED: size_event(false); break;

@@ -43,6 +43,9 @@ extern bool timer_running;
 void game_active_update();
 void pause_toggle();
 void status_window_place();
+// Once the window is shown and its frame known: keeps window and frame inside the desktop's
+// usable area, so no part of the slope hides under panels or beyond the screen.
+void main_window_fit();
 
 // Destroys the main window: sprites released, the quit posted. The program ends when the
 // event loop sees it.

@@ -13,8 +13,12 @@ check "its class is VokMain" bash -c "xprop -id $id WM_CLASS | grep -q '\"VokMai
 xdotool windowactivate --sync "$id" 2>/dev/null
 sleep 1.5
 shot slope
-eval "$(xdotool getwindowgeometry --shell "$id")" # X Y WIDTH HEIGHT
+X=$(xwininfo -id "$id" | awk '/Absolute upper-left X/ {print $4}')
+Y=$(xwininfo -id "$id" | awk '/Absolute upper-left Y/ {print $4}')
+WIDTH=$(xwininfo -id "$id" | awk '/Width:/ {print $2}')
+HEIGHT=$(xwininfo -id "$id" | awk '/Height:/ {print $2}')
 crop="${WIDTH}x${HEIGHT}+${X}+${Y}"
+check "the window with its frame fits on the 1024 pixel high screen" test $((Y + HEIGHT)) -le 1024
 colours=$(convert "$artefacts/slope.png" -crop "$crop" +repage -format %k info:)
 check "the slope shows sprites in colour ($colours colours)" test "$colours" -ge 6
 # The panel's black frame: its top edge runs along the top of the window at the right.
