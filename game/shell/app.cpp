@@ -106,7 +106,9 @@ bool main_window_create() {
     set_icon();
     window_surface = surface_wrap(SDL_GetWindowSurface(main_window));
     if (window_surface == nullptr || !sprites_init(window_surface)) {
-        surface_destroy(window_surface);
+        surface *window = window_surface;
+        sprites_release(); // whatever the loader made before it failed
+        surface_destroy(window);
         window_surface = nullptr;
         SDL_DestroyWindow(main_window);
         main_window = nullptr;
