@@ -1,4 +1,15 @@
+// The three marked runs: entering them across the start line, judging the gates of the two
+// timed runs, and finishing, which records the result in the run's high-score table.
 #include "play/runs.h"
+
+#include "play/player.h"
+#include "play/scores.h"
+#include "play/status.h"
+#include "shell/platform.h"
+#include "sim/placement.h"
+#include "sim/tick.h"
+#include "world/actor.h"
+#include "world/sprites.h"
 
 bool slalom_active;
 bool freestyle_active;
@@ -9,7 +20,137 @@ placement *next_gate;
 placement *slalom_first_gate;
 placement *tree_slalom_first_gate;
 
-// Filled in with the course runs.
-void run_check_slalom(actor *, int16_t, int16_t) {}
-void run_check_freestyle(actor *, int16_t, int16_t) {}
-void run_check_tree_slalom(actor *, int16_t, int16_t) {}
+namespace {
+
+constexpr int16_t START_Y = 640;
+
+// One timed run: where it is entered, where it ends, its gates and its table.
+struct timed_run {
+    bool *active;
+    int16_t entry_left, entry_right; // inclusive, on the start line
+    int16_t finish_y;
+    placement **first_gate;
+    const char *key;
+};
+
+const timed_run slalom_run{&slalom_active, -576, -320, 8640, &slalom_first_gate, "SS"};
+const timed_run tree_slalom_run{&tree_slalom_active, 320, 512, 16640, &tree_slalom_first_gate,
+                                "GS"};
+
+constexpr int16_t FREESTYLE_ENTRY_LEFT = -160, FREESTYLE_ENTRY_RIGHT = 160;
+constexpr int16_t FREESTYLE_FINISH_Y = 16640;
+
+int32_t now() { return static_cast<int32_t>(current_tick_time); }
+int32_t before() { return static_cast<int32_t>(previous_tick_time); }
+
+int32_t minus(int32_t a, int32_t b) {
+    return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
+}
+
+// The start line is crossed downward when the step began on or above it and ended below it.
+bool crossed_start(int16_t old_y, int16_t y) { return old_y <= START_Y && y > START_Y; }
+
+// Was the gate passed on its proper side, given the player's x on the gate's line?
+bool gate_passed(const placement &g, int32_t x_at_gate) {
+    if (g.sprite_id == GATE_PASS_LEFT) return x_at_gate <= g.x;
+    if (g.sprite_id == GATE_PASS_RIGHT) return x_at_gate >= g.x;
+    return true; // already judged once: counts as passed
+}
+
+void gate_judge(actor *a, int16_t old_x, int16_t old_y) {
+    placement *g = next_gate;
+    if (g == nullptr || a->y <= g->y) return;
+    const int32_t x_at_gate = crossing_value(a->x, old_x, a->y, old_y, g->y);
+    uint16_t mark = GATE_PASSED;
+    if (!gate_passed(*g, x_at_gate)) {
+        run_start_time = minus(run_start_time, GATE_PENALTY);
+        mark = GATE_MISSED;
+    }
+    gate_mark(g, mark);
+    next_gate = g + 1;
+}
+
+void timed_run_check(const timed_run &run, actor *a, int16_t old_x, int16_t old_y) {
+    if (a == nullptr || a != player_actor) return;
+    const int16_t y = a->y;
+    if (*run.active) {
+        run_time = minus(now(), run_start_time);
+        if (y > run.finish_y) {
+            const int32_t finish_time = crossing_value(now(), before(), y, old_y, run.finish_y);
+            *run.active = false;
+            run_time = minus(finish_time, run_start_time);
+            run_end();
+            high_score_enter(run.key, run_time, true);
+            return;
+        }
+        if (y <= START_Y) {
+            *run.active = false; // abandoned: nothing is recorded
+            return;
+        }
+        gate_judge(a, old_x, old_y);
+        return;
+    }
+    if (!crossed_start(old_y, y)) return;
+    const int32_t x = crossing_value(a->x, old_x, y, old_y, START_Y);
+    if (x < run.entry_left || x > run.entry_right) return;
+    *run.active = true;
+    const int32_t start_time = crossing_value(now(), before(), y, old_y, START_Y);
+    run_start_time = start_time;
+    run_time = minus(now(), start_time);
+    next_gate = *run.first_gate;
+}
+
+} // namespace
+
+int32_t crossing_value(int32_t a, int32_t b, int32_t c, int32_t d, int32_t e) {
+    VOK_CHECK(c != d);
+    if (c == d) return a;
+    // Every step wraps like the 32-bit arithmetic it stands for.
+    const int32_t span = minus(c, d);
+    const int32_t product = static_cast<int32_t>(static_cast<uint32_t>(minus(a, b)) *
+                                                 static_cast<uint32_t>(minus(c, e)));
+    const int32_t part = span == -1 ? minus(0, product) : product / span;
+    return minus(a, part);
+}
+
+void gate_mark(placement *gate, uint16_t sprite_id) {
+    VOK_CHECK(gate != nullptr);
+    if (gate == nullptr) return;
+    gate->sprite_id = sprite_id;
+    gate->sprite = &sprite_table[sprite_id];
+    if (gate->actor != nullptr) actor_set_sprite(gate->actor, sprite_id);
+}
+
+void run_end() {
+    actor *p = player_actor;
+    if (p != nullptr && p->appearance != POSE_CRASHED && p->appearance != POSE_TUMBLING)
+        actor_set_appearance(p, p->z <= 0 ? POSE_LEFT : POSE_AIR_LEFT);
+    status_refresh(status_dc);
+    status_show();
+}
+
+void run_check_slalom(actor *a, int16_t old_x, int16_t old_y) {
+    timed_run_check(slalom_run, a, old_x, old_y);
+}
+
+void run_check_freestyle(actor *a, int16_t old_x, int16_t old_y) {
+    if (a == nullptr || a != player_actor) return;
+    const int16_t y = a->y;
+    if (freestyle_active) {
+        if (y > FREESTYLE_FINISH_Y) {
+            freestyle_active = false;
+            run_end();
+            high_score_enter("FS", style_points, false);
+        } else if (y <= START_Y) {
+            freestyle_active = false; // abandoned; the points earned so far stay
+        }
+        return;
+    }
+    if (!crossed_start(old_y, y)) return;
+    const int32_t x = crossing_value(a->x, old_x, y, old_y, START_Y);
+    if (x >= FREESTYLE_ENTRY_LEFT && x <= FREESTYLE_ENTRY_RIGHT) freestyle_active = true;
+}
+
+void run_check_tree_slalom(actor *a, int16_t old_x, int16_t old_y) {
+    timed_run_check(tree_slalom_run, a, old_x, old_y);
+}

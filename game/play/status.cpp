@@ -1,15 +1,91 @@
+// The status panel: its layout from the font's measures, the labels, and the four values that
+// the tick, the end of a run and every paint redraw in place.
 #include "play/status.h"
 
-#include "shell/platform.h"
+#include <cstdio>
+#include <cstring>
 
-// Until the panel's texts land it shows its frame only.
+#include "play/player.h"
+#include "play/runs.h"
+#include "play/scores.h"
+#include "shell/platform.h"
+#include "sim/tick.h"
+#include "world/actor.h"
+
 surface *status_dc;
-int16_t status_width = 112, status_height = 64;
+text_font *status_font;
+int16_t status_line_height;
+int16_t status_label_width;
+int16_t status_width;
+int16_t status_height;
 rect status_rect;
 
+namespace {
+
+constexpr unsigned LABEL_FIRST = 3;  // "Time:" .. "Style:"
+constexpr unsigned SAMPLE_FIRST = 7; // the widest value of each line
+constexpr int LINES = 4;
+constexpr int MARGIN = 2; // inside the frame
+
+int16_t measure(const char *text) {
+    if (status_font == nullptr)
+        return static_cast<int16_t>(STATUS_FALLBACK_CHAR_WIDTH * static_cast<int>(std::strlen(text)));
+    return static_cast<int16_t>(text_width(status_font, text));
+}
+
+int16_t widest(unsigned first) {
+    int16_t w = 0;
+    for (unsigned id = first; id < first + LINES; ++id) {
+        const int16_t t = measure(load_string(id));
+        if (t > w) w = t;
+    }
+    return w;
+}
+
+int line_top(int n) { return MARGIN + n * status_line_height; }
+
+} // namespace
+
+status_texts status_values() {
+    int16_t speed = 0, distance = 0;
+    if (const actor *p = player_actor; p != nullptr) {
+        // Pixels per tick to metres per second; the sums wrap as 32-bit values would.
+        const int32_t per_second = p->dy * 1000;
+        const int32_t unit =
+            static_cast<int32_t>(static_cast<uint32_t>(elapsed_time) * 16u);
+        if (elapsed_time != 0 && unit != 0) speed = static_cast<int16_t>(per_second / unit);
+        // During a run the distance left to its finish line, else the distance from the top.
+        if (slalom_active)
+            distance = static_cast<int16_t>(8640 - p->y);
+        else if (freestyle_active)
+            distance = static_cast<int16_t>(16640 - p->y);
+        else if (tree_slalom_active)
+            distance = static_cast<int16_t>(16640 - p->y);
+        else
+            distance = p->y;
+    }
+    status_texts t{};
+    format_time(run_time, t.line[0]);
+    std::snprintf(t.line[1], STATUS_TEXT_SIZE, load_string(12), distance / 16);
+    std::snprintf(t.line[2], STATUS_TEXT_SIZE, load_string(13), static_cast<int>(speed));
+    std::snprintf(t.line[3], STATUS_TEXT_SIZE, load_string(14), static_cast<long>(style_points));
+    return t;
+}
+
 bool status_create(const rect &client) {
-    status_dc = surface_create(status_width + 4, status_height + 4);
-    if (status_dc == nullptr) return false;
+    if (status_dc != nullptr) status_destroy();
+    status_font = text_font_open();
+    status_line_height = status_font != nullptr ? static_cast<int16_t>(text_font_height(status_font))
+                                                : STATUS_FALLBACK_LINE_HEIGHT;
+    status_label_width = widest(LABEL_FIRST);
+    status_width = static_cast<int16_t>(status_label_width + widest(SAMPLE_FIRST));
+    status_height = static_cast<int16_t>(LINES * status_line_height);
+    status_dc = surface_create(status_width + 2 * MARGIN, status_height + 2 * MARGIN);
+    if (status_dc == nullptr) {
+        text_font_close(status_font);
+        status_font = nullptr;
+        return false;
+    }
     status_rect = client;
     return true;
 }
@@ -17,14 +93,26 @@ bool status_create(const rect &client) {
 void status_resize(const rect &client) { status_rect = client; }
 
 void status_paint(surface *dc) {
-    surface_frame(dc, status_rect.left, status_rect.top, status_rect.right - status_rect.left,
-                  status_rect.bottom - status_rect.top, 0x000000);
+    const int w = status_rect.right - status_rect.left;
+    const int h = status_rect.bottom - status_rect.top;
+    surface_fill_white(dc, status_rect.left, status_rect.top, w, h);
+    surface_frame(dc, status_rect.left, status_rect.top, w, h, 0x000000);
+    for (int n = 0; n < LINES; ++n)
+        text_draw(dc, MARGIN, line_top(n), status_font, load_string(LABEL_FIRST + n));
     status_refresh(dc);
 }
 
-void status_refresh(surface *) {}
+void status_refresh(surface *dc) {
+    const status_texts t = status_values();
+    // Fixed-width fields drawn opaque: each value covers the last one without erasing.
+    for (int n = 0; n < LINES; ++n)
+        text_draw(dc, status_label_width + MARGIN, line_top(n), status_font, t.line[n]);
+    last_status_refresh_time = current_tick_time;
+}
 
 void status_destroy() {
+    text_font_close(status_font);
+    status_font = nullptr;
     surface_destroy(status_dc);
     status_dc = nullptr;
 }

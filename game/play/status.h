@@ -1,18 +1,39 @@
-// The status panel: run time, distance, speed and style points.
+// The status panel: run time, distance, speed and style points, each a label and a value in
+// a fixed-pitch font, in a framed box in the top right corner of the main window.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "world/rect.h"
 
 struct surface;
+struct text_font;
 
-extern surface *status_dc; // the panel's own drawing surface, kept while the panel exists
-extern int16_t status_width, status_height;
-extern rect status_rect;
+extern surface *status_dc;     // the panel's own drawing surface, kept while the panel exists
+extern text_font *status_font; // its font; null when the system has none (frame only)
+extern int16_t status_line_height;
+extern int16_t status_label_width; // the widest label
+extern int16_t status_width;       // the widest label plus the widest value
+extern int16_t status_height;      // four lines
+extern rect status_rect;           // the panel's client rectangle
 
+// Cell of the panel's layout when no font can be had: the classic fixed system font's.
+constexpr int16_t STATUS_FALLBACK_CHAR_WIDTH = 8;
+constexpr int16_t STATUS_FALLBACK_LINE_HEIGHT = 12;
+
+// Opens the font, measures the layout and makes status_dc; false when no surface can be had.
 bool status_create(const rect &client);
 void status_resize(const rect &client);
+// Frame, labels, then the values.
 void status_paint(surface *dc);
+// Draws the four values and notes the time of this refresh.
 void status_refresh(surface *dc);
 void status_destroy();
+
+// The four value texts as status_refresh draws them: time, distance, speed, style.
+constexpr size_t STATUS_TEXT_SIZE = 32;
+struct status_texts {
+    char line[4][STATUS_TEXT_SIZE];
+};
+status_texts status_values();

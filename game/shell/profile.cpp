@@ -1,0 +1,330 @@
+// The per-user INI profile on files. SimpleIni reads it; a save changes only the line of the
+// key it sets, checked by reading the result back, so every other section, key and comment
+// keeps its bytes. The file is replaced atomically through a temporary file beside it, so a
+// crash or a full disk in the middle of a save never leaves a truncated file behind.
+#include "shell/profile.h"
+
+// Bytes in, bytes out: no character-set conversion, so nothing in the file can fail to load.
+#define SI_NO_CONVERSION
+#define SI_IMPLEMENTATION // the templates compiled here, not taken from the library
+#include <SimpleIni.h>
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "shell/platform.h"
+
+namespace {
+
+using ini_names = CSimpleIniA::TNamesDepend;
+
+// Key lookups ignore case, as INI profiles always have; values are kept byte for byte.
+void ini_setup(CSimpleIniA &ini) {
+    ini.SetUnicode(false);
+    ini.SetMultiKey(false);
+    ini.SetMultiLine(false);
+    ini.SetSpaces(false); // key=value, the form the file has always had
+}
+
+void ini_load(CSimpleIniA &ini, std::string text) {
+    ini_setup(ini);
+    // A NUL would end the parse there; taken as a line break, what follows is still read.
+    std::replace(text.begin(), text.end(), '\0', '\n');
+    ini.LoadData(text);
+}
+
+// Section and key names compare as the parser compares them: ASCII letters without case.
+bool same_name(const std::string &a, const char *b) {
+    if (a.size() != std::strlen(b)) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+        if (lower(a[i]) != lower(b[i])) return false;
+    }
+    return true;
+}
+
+// Where the parser found things in the text. A section runs from the start of its header's
+// line to the end of its last key's line (comments and blank lines after that belong to what
+// follows); a key is its whole line.
+struct ini_place {
+    size_t begin, end;
+    std::string section; // the section the key is in; for a header, its own name
+    std::string key;     // empty for a header
+};
+
+// The headers and keys of an INI text, found the way the parser reads it (the same characters
+// are spaces, line breaks and comment marks, a header may be broken, a line without "=" is
+// not a key), so that each place holds exactly what the parser takes from there.
+std::vector<ini_place> ini_places(const std::string &text) {
+    const size_t n = text.size();
+    const auto at = [&](size_t i) { return i >= n ? '\0' : text[i] == '\0' ? '\n' : text[i]; };
+    const auto space = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    const auto line_break = [](char c) { return c == '\r' || c == '\n'; };
+    const auto break_length = [&](size_t i) -> size_t {
+        if (i >= n) return 0;
+        return at(i) == '\r' && at(i + 1) == '\n' ? 2 : 1;
+    };
+    const size_t first = n >= 3 && text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+    const auto line_start = [&](size_t i) {
+        while (i > first && !line_break(at(i - 1))) --i;
+        return i;
+    };
+    const auto trimmed = [&](size_t from, size_t to) {
+        while (to > from && space(at(to - 1))) --to;
+        return text.substr(from, to - from);
+    };
+
+    std::vector<ini_place> places;
+    std::string section;
+    size_t i = first;
+    for (;;) {
+        while (i < n && space(at(i))) ++i;
+        if (i >= n) break;
+        const char c = at(i);
+        if (c == ';' || c == '#') { // a comment line
+            while (i < n && !line_break(at(i))) ++i;
+            continue;
+        }
+        if (c == '[') {
+            const size_t open = i++;
+            while (i < n && space(at(i))) ++i;
+            const size_t name = i;
+            while (i < n && at(i) != ']' && !line_break(at(i))) ++i;
+            if (at(i) != ']') continue; // not a header; its line is passed over
+            section = trimmed(name, i);
+            while (i < n && !line_break(at(i))) ++i;
+            places.push_back({line_start(open), i + break_length(i), section, {}});
+            continue;
+        }
+        const size_t key = i;
+        while (i < n && at(i) != '=' && !line_break(at(i))) ++i;
+        if (at(i) != '=') continue; // no value: not a key
+        const size_t equals = i;
+        while (i < n && !line_break(at(i))) ++i;
+        if (equals == key) continue; // an empty key is no key
+        i += break_length(i);
+        places.push_back({line_start(key), i, section, trimmed(key, equals)});
+    }
+    return places;
+}
+
+// One key line as the parser writes it.
+bool key_line(const char *key, const char *value, std::string &line) {
+    CSimpleIniA one;
+    ini_setup(one);
+    return one.SetValue("", key, value) >= 0 && one.Save(line) >= 0;
+}
+
+// The text with the key's line replaced (or added at the end of its section, or in a new
+// section at the end), every other byte where it was. A key already there keeps its spelling.
+bool key_edit(std::string &text, const char *section, const char *key, const char *value) {
+    const std::vector<ini_place> places = ini_places(text);
+    const ini_place *found = nullptr;    // the key's line the parser took the value from
+    const ini_place *last_end = nullptr; // the end of the section's last header or key
+    for (const ini_place &p : places) {
+        if (!same_name(p.section, section)) continue;
+        if (!p.key.empty() && same_name(p.key, key)) found = &p;
+        if (last_end == nullptr || p.end > last_end->end) last_end = &p;
+    }
+    std::string line;
+    if (!key_line(found != nullptr ? found->key.c_str() : key, value, line)) return false;
+    if (found != nullptr) {
+        text = text.substr(0, found->begin) + line + text.substr(found->end);
+        return true;
+    }
+    const size_t at = last_end != nullptr ? last_end->end : text.size();
+    std::string out = text.substr(0, at);
+    if (!out.empty() && out.back() != '\n' && out.back() != '\r') out += '\n';
+    if (last_end == nullptr) out += (out.empty() ? "[" : "\n[") + std::string(section) + "]\n";
+    text = out + line + text.substr(at);
+    return true;
+}
+
+// Every key of every section with its value, as the parser reads the text.
+std::vector<std::string> ini_contents(const CSimpleIniA &ini) {
+    std::vector<std::string> all;
+    ini_names sections;
+    ini.GetAllSections(sections);
+    for (const auto &s : sections) {
+        ini_names keys;
+        ini.GetAllKeys(s.pItem, keys);
+        for (const auto &k : keys) {
+            // A value reads back without the spaces around it.
+            std::string v = ini.GetValue(s.pItem, k.pItem, "");
+            const size_t from = v.find_first_not_of(" \t\r\n");
+            v = from == std::string::npos ? "" : v.substr(from, v.find_last_not_of(" \t\r\n") + 1 - from);
+            // Names as the parser compares them.
+            std::string entry = std::string(s.pItem) + '\n' + k.pItem;
+            for (char &c : entry)
+                if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+            all.push_back(entry + '\n' + v);
+        }
+    }
+    std::sort(all.begin(), all.end());
+    return all;
+}
+
+std::string config_directory() {
+    const char *xdg = std::getenv("XDG_CONFIG_HOME");
+    if (xdg != nullptr && xdg[0] == '/') return xdg;
+    const char *home = std::getenv("HOME");
+    if (home == nullptr || home[0] == '\0') {
+        const passwd *pw = getpwuid(getuid());
+        home = pw != nullptr ? pw->pw_dir : "/";
+    }
+    return std::string(home) + "/.config";
+}
+
+// Creates the directory and its missing parents.
+bool directory_make(const std::string &path) {
+    struct stat st;
+    if (stat(path.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
+    const size_t slash = path.find_last_of('/');
+    if (slash != std::string::npos && slash > 0 && !directory_make(path.substr(0, slash)))
+        return false;
+    return mkdir(path.c_str(), 0700) == 0 || errno == EEXIST;
+}
+
+enum read_result { READ_OK, READ_MISSING, READ_FAILED };
+
+read_result file_read(const std::string &path, std::string &text) {
+    text.clear();
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return errno == ENOENT ? READ_MISSING : READ_FAILED;
+    char chunk[4096];
+    for (;;) {
+        const ssize_t n = read(fd, chunk, sizeof chunk);
+        if (n > 0) {
+            text.append(chunk, static_cast<size_t>(n));
+        } else if (n == 0) {
+            break;
+        } else if (errno != EINTR) {
+            close(fd);
+            return READ_FAILED;
+        }
+    }
+    close(fd);
+    return READ_OK;
+}
+
+bool write_all(int fd, const std::string &text) {
+    size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+mode_t new_file_mode() {
+    const mode_t mask = umask(0);
+    umask(mask);
+    return 0666 & ~mask;
+}
+
+// Writes text to a new file beside path, flushes it to the disk and renames it over path.
+// On any failure the temporary file goes and path is untouched.
+bool file_replace(const std::string &path, const std::string &text, mode_t mode) {
+    const size_t slash = path.find_last_of('/');
+    std::string temp = path.substr(0, slash + 1) + "." + path.substr(slash + 1) + ".XXXXXX";
+    const int fd = mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool written = fchmod(fd, mode) == 0 && write_all(fd, text) && fsync(fd) == 0;
+    if (close(fd) != 0 || !written || rename(temp.c_str(), path.c_str()) != 0) {
+        unlink(temp.c_str());
+        return false;
+    }
+    // The rename itself reaches the disk with the directory.
+    const int dir = open(path.substr(0, slash + 1).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        fsync(dir);
+        close(dir);
+    }
+    return true;
+}
+
+// A profile that is a symbolic link stays one: its target is what gets replaced.
+std::string link_target(const std::string &path) {
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+    char resolved[PATH_MAX];
+    if (realpath(path.c_str(), resolved) == nullptr) return path;
+    return resolved;
+}
+
+} // namespace
+
+std::string profile_file_path(const char *file) { return config_directory() + "/" + file; }
+
+std::string profile_text_value(const std::string &text, const char *section, const char *key) {
+    CSimpleIniA ini;
+    ini_load(ini, text);
+    const char *value = ini.GetValue(section, key, "");
+    return value != nullptr ? value : "";
+}
+
+bool profile_text_update(std::string &text, const char *section, const char *key,
+                         const char *value) {
+    if (std::strpbrk(value, "\r\n") != nullptr) return false;
+    CSimpleIniA ini;
+    ini_load(ini, text);
+    if (ini.SetValue(section, key, value) < 0) return false;
+    // Only the key's own line changes; every other byte of the file stays. Should the result
+    // not read back as exactly what the parser holds (a broken header just above can swallow
+    // what follows it), the parser writes the whole file out instead.
+    std::string edited = text;
+    if (key_edit(edited, section, key, value)) {
+        CSimpleIniA check;
+        ini_load(check, edited);
+        if (ini_contents(check) == ini_contents(ini)) {
+            text = std::move(edited);
+            return true;
+        }
+    }
+    std::string saved;
+    if (ini.Save(saved) < 0) return false;
+    text = std::move(saved);
+    return true;
+}
+
+size_t profile_string_read(const char *file, const char *section, const char *key, char *buffer,
+                           size_t size) {
+    if (size == 0) return 0;
+    std::string text;
+    std::string value;
+    if (file_read(profile_file_path(file), text) == READ_OK)
+        value = profile_text_value(text, section, key);
+    const size_t n = std::min(value.size(), size - 1);
+    std::memcpy(buffer, value.data(), n);
+    buffer[n] = '\0';
+    return n;
+}
+
+bool profile_string_write(const char *file, const char *section, const char *key,
+                          const char *value) {
+    const std::string path = link_target(profile_file_path(file));
+    if (!directory_make(path.substr(0, path.find_last_of('/')))) return false;
+    std::string text;
+    mode_t mode = new_file_mode();
+    switch (file_read(path, text)) {
+    case READ_OK: {
+        struct stat st;
+        if (stat(path.c_str(), &st) == 0) mode = st.st_mode & 07777;
+        break;
+    }
+    case READ_MISSING: break;
+    case READ_FAILED: return false; // rewriting what could not be read would lose it
+    }
+    if (!profile_text_update(text, section, key, value)) return false;
+    return file_replace(path, text, mode);
+}
