@@ -132,3 +132,42 @@ uint32_t surface_pixel(const surface *s, int x, int y);
 
 // Sprite image id (1..89) as a new surface of its own size, or null when it cannot be had.
 surface *sprite_image_load(int id);
+
+// ---- Profile -----------------------------------------------------------------------------
+
+// The per-user INI file `file` (a bare name such as "zindle.ini") lives in the user's
+// configuration directory, ${XDG_CONFIG_HOME:-$HOME/.config}.
+
+// Copies the value of key in section into buffer, cut to size - 1 characters, and returns its
+// length. A missing file, section or key, or a file that cannot be read, gives "". A file that
+// is not valid INI, or not text at all, is read as well as it can be.
+size_t profile_string_read(const char *file, const char *section, const char *key, char *buffer,
+                           size_t size);
+// Stores value as the key's value, creating the directory, file, section and key as needed and
+// keeping every other section and key. The file is replaced atomically, so it is never seen
+// truncated; when it cannot be saved (or the old file cannot be read), it stays as it was and
+// the result is false.
+bool profile_string_write(const char *file, const char *section, const char *key,
+                          const char *value);
+
+// ---- Text --------------------------------------------------------------------------------
+
+// A fixed-pitch font to write the status panel with.
+struct text_font;
+
+// The system's fixed-pitch font ("monospace" as the font configuration resolves it), or null
+// when none can be found or opened.
+text_font *text_font_open();
+// Null is ignored.
+void text_font_close(text_font *font);
+// The height of one line of text.
+int text_font_height(const text_font *font);
+// The width of text in the font; every character is as wide as any other.
+int text_width(const text_font *font, const char *text);
+// Writes text in black on an opaque white box of the text's width and the line height, its
+// top left at (x, y), so a new text covers the one it replaces.
+void text_draw(surface *dst, int x, int y, const text_font *font, const char *text);
+
+// The status panel's surface reaches the window with every finished frame; this brings what
+// was drawn on it to the screen now (at the end of a run, before the high-score box).
+void status_show();
