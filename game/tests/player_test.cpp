@@ -157,7 +157,7 @@ TEST_F(Player, TouchDownUndoneTricksLandOtherwiseCrash) {
         play_fresh();
         freestyle_active = true;
         style_points = 100;
-        actor *p = player_make(c.airborne, 0, 10, 1, -1);
+        actor *p = player_make(c.airborne, 0, 10, 1, -1, 0, 1000); // inside the run
         player_step(p);
         EXPECT_EQ(p->appearance, c.landed) << c.airborne;
         EXPECT_EQ(p->z, 0);
@@ -173,7 +173,8 @@ TEST_F(Player, TricksHeldInTheAirScoreEachStepOnlyInTheFreestyleRun) {
                                  {18, 4}, {19, 4}, {20, 8}, {21, 8}};
     for (const auto &row : points) {
         play_fresh();
-        actor *p = player_make(row[0], 0, 0, 50, 5);
+        // Down in the middle run's corridor, below its start line.
+        actor *p = player_make(row[0], 0, 0, 50, 5, 0, 1000);
         player_step(p);
         EXPECT_EQ(style_points, 0) << "outside the run, appearance " << row[0];
         freestyle_active = true;

@@ -3,6 +3,7 @@
 #include "play/player.h"
 #include "play/runs.h"
 #include "shell/platform.h"
+#include "shell/shell.h"
 #include "sim/spawn.h"
 #include "support/world_fixture.h"
 #include "world/actor.h"
@@ -16,6 +17,8 @@ void play_fresh(int view_width, int view_height) {
 }
 
 void play_state_clear() {
+    // Start-up's block for the string cache: a finished run refreshes the status texts.
+    if (string_cache == nullptr) string_cache_allocate();
     fast_mode = false;
     style_points = 0;
     slalom_active = freestyle_active = tree_slalom_active = false;
