@@ -494,6 +494,18 @@ TEST_F(Player, SteeringTakesTheOffsetFromTheViewOrigin) {
     EXPECT_EQ(p->appearance, POSE_AIR_RIGHT);
 }
 
+TEST_F(Player, StepHandsTheOldPositionToTheRunChecks) {
+    // Only a step that starts above the start line (y 640) and ends below it enters a run.
+    actor *p = player_make(POSE_DOWN, 0, 16, 0, 0, 0, 630);
+    player_step(p);
+    EXPECT_EQ(p->y, 646);
+    EXPECT_TRUE(freestyle_active);
+    actor *q = player_make(POSE_DOWN, 0, 16, 0, 0, -400, 630);
+    player_step(q);
+    EXPECT_TRUE(slalom_active);
+    EXPECT_FALSE(tree_slalom_active);
+}
+
 TEST_F(Player, InternalChecksReportBrokenInvariants) {
     actor *p = player_make(POSE_DOWN);
     actor_apply_motion(p, motion_record_of(POSE_LEFT));
