@@ -1,0 +1,223 @@
+// The status panel: the four values and their formats, the layout from the font's measures,
+// painting with opaque text, the tick's refresh rule, and a system without a font.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "play/player.h"
+#include "play/runs.h"
+#include "play/status.h"
+#include "shell/platform.h"
+#include "sim/layout.h"
+#include "sim/tick.h"
+#include "support/play_fixture.h"
+#include "support/scores_fixture.h"
+#include "support/world_fixture.h"
+#include "world/actor.h"
+#include "world/camera.h"
+
+namespace {
+
+class Status : public testing::Test {
+  protected:
+    void SetUp() override {
+        play_fresh();
+        strings_ready();
+        run_time = 0;
+    }
+    void TearDown() override {
+        status_destroy();
+        play_done();
+    }
+};
+
+TEST_F(Status, DistanceIsLeftToTheFinishDuringARunAndFromTheTopOutside) {
+    const struct {
+        int16_t y;
+        bool *run;
+        const char *text;
+    } cases[] = {
+        {1000, nullptr, "   62m"},
+        {1000, &slalom_active, "  477m"},
+        {1000, &freestyle_active, "  977m"},
+        {1000, &tree_slalom_active, "  977m"},
+        {8, nullptr, "   00m"},
+        {-20, nullptr, "  -01m"},          // -20 / 16 toward zero; the sign takes a place
+        {9000, &slalom_active, "  -22m"},  // past the finish line
+        {-32000, &slalom_active, "-1556m"}, // 8640 + 32000 taken as 16 bits
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        slalom_active = freestyle_active = tree_slalom_active = false;
+        if (c.run != nullptr) *c.run = true;
+        actor_pool_reset();
+        player_make(POSE_DOWN, 0, 0, 0, 0, 0, c.y);
+        EXPECT_STREQ(status_values().line[1], c.text);
+    }
+    slalom_active = freestyle_active = tree_slalom_active = false;
+}
+
+TEST_F(Status, SpeedIsMetresPerSecondOfTheDownSlopeVelocity) {
+    const struct {
+        int16_t dy;
+        int32_t elapsed;
+        const char *text;
+    } cases[] = {
+        {16, 40, "   25m/s"}, {-4, 40, "  -06m/s"}, {0, 40, "   00m/s"},
+        {16, 20, "   50m/s"}, {16, 0, "   00m/s"}, // no time passed: no speed
+        {24, 1, " 1500m/s"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        actor_pool_reset();
+        player_make(POSE_DOWN, 0, c.dy);
+        elapsed_time = c.elapsed;
+        EXPECT_STREQ(status_values().line[2], c.text);
+    }
+}
+
+TEST_F(Status, WithoutAPlayerDistanceAndSpeedAreZeroAndTheRestStays) {
+    player_actor = nullptr;
+    run_time = 83456;
+    style_points = 1234;
+    elapsed_time = 40;
+    const status_texts t = status_values();
+    EXPECT_STREQ(t.line[0], " 0:01:23.45");
+    EXPECT_STREQ(t.line[1], "   00m");
+    EXPECT_STREQ(t.line[2], "   00m/s");
+    EXPECT_STREQ(t.line[3], "   1234");
+}
+
+TEST_F(Status, ANewGameShowsZeroTimeAndStyle) {
+    run_time = 5000;
+    style_points = 99;
+    ASSERT_TRUE(game_reset());
+    ASSERT_TRUE(new_game());
+    const status_texts t = status_values();
+    EXPECT_STREQ(t.line[0], " 0:00:00.00");
+    EXPECT_STREQ(t.line[3], "      0");
+    style_points = -12345678; // wider than the field: it grows
+    EXPECT_STREQ(status_values().line[3], "-12345678");
+}
+
+bool any_dark(const surface *s, int left, int top, int right, int bottom) {
+    for (int y = top; y < bottom; ++y)
+        for (int x = left; x < right; ++x)
+            if (surface_pixel(s, x, y) != 0xFFFFFF) return true;
+    return false;
+}
+
+TEST_F(Status, TheLayoutComesFromTheFontsMeasures) {
+    ASSERT_TRUE(status_create(rect{0, 0, 0, 0}));
+    ASSERT_NE(status_font, nullptr) << "a fixed-pitch font is installed (fonts-dejavu-core)";
+    const int line = text_font_height(status_font);
+    EXPECT_GT(line, 0);
+    EXPECT_EQ(status_line_height, line);
+    EXPECT_EQ(status_label_width, text_width(status_font, "Speed:")) << "the widest label";
+    EXPECT_EQ(status_width, status_label_width + text_width(status_font, "00:00:00.00"));
+    EXPECT_EQ(status_height, 4 * line);
+    EXPECT_EQ(surface_width(status_dc), status_width + 4);
+    EXPECT_EQ(surface_height(status_dc), status_height + 4);
+    // Fixed pitch: every value of a field is as wide as its sample.
+    EXPECT_EQ(text_width(status_font, " 0:01:23.45"), text_width(status_font, "00:00:00.00"));
+    EXPECT_EQ(text_width(status_font, "  -06m/s"), text_width(status_font, " 0000m/s"));
+}
+
+TEST_F(Status, PaintingDrawsTheFrameLabelsAndValues) {
+    ASSERT_TRUE(status_create(rect{0, 0, 0, 0}));
+    const int w = status_width + 4, h = status_height + 4;
+    status_resize(rect{0, 0, w, h});
+    player_make(POSE_DOWN, 0, 16, 0, 0, 0, 1000);
+    current_tick_time = 7777;
+    status_paint(status_dc);
+    EXPECT_EQ(last_status_refresh_time, 7777u);
+    for (int x : {0, w / 2, w - 1}) {
+        EXPECT_EQ(surface_pixel(status_dc, x, 0), 0u) << "top edge at " << x;
+        EXPECT_EQ(surface_pixel(status_dc, x, h - 1), 0u) << "bottom edge at " << x;
+    }
+    for (int y : {0, h / 2, h - 1}) {
+        EXPECT_EQ(surface_pixel(status_dc, 0, y), 0u) << "left edge at " << y;
+        EXPECT_EQ(surface_pixel(status_dc, w - 1, y), 0u) << "right edge at " << y;
+    }
+    EXPECT_EQ(surface_pixel(status_dc, 1, 1), 0xFFFFFFu) << "white inside the frame";
+    const int value_x = status_label_width + 2;
+    for (int n = 0; n < 4; ++n) {
+        const int top = 2 + n * status_line_height, bottom = top + status_line_height;
+        EXPECT_TRUE(any_dark(status_dc, 2, top, value_x, bottom)) << "label of line " << n;
+        EXPECT_TRUE(any_dark(status_dc, value_x, top, w - 2, bottom)) << "value of line " << n;
+    }
+}
+
+TEST_F(Status, ANewValueCoversTheOldOneWithoutErasing) {
+    ASSERT_TRUE(status_create(rect{0, 0, 0, 0}));
+    const int w = status_width + 4, h = status_height + 4;
+    status_resize(rect{0, 0, w, h});
+    surface *fresh = surface_create(w, h);
+    ASSERT_NE(fresh, nullptr);
+    player_make(POSE_DOWN, 0, 16, 0, 0, 0, 1000);
+    elapsed_time = 40;
+    run_time = 3723010;
+    style_points = 8888888;
+    status_paint(status_dc);
+    // Different digits everywhere, and a shorter number in the style field.
+    actor_move(player_actor, 0, 100, 0);
+    player_actor->dy = -4;
+    run_time = 45230;
+    style_points = 7;
+    status_refresh(status_dc);
+    status_paint(fresh);
+    int differing = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) differing += surface_pixel(status_dc, x, y) != surface_pixel(fresh, x, y);
+    EXPECT_EQ(differing, 0) << "the refreshed panel looks like one painted anew";
+    surface_destroy(fresh);
+}
+
+TEST_F(Status, TheTickRefreshesTheValuesOnEveryNinthTickAt40ms) {
+    ASSERT_TRUE(game_reset());
+    ASSERT_TRUE(new_game());
+    test_clock = 10000;
+    current_tick_time = test_clock;
+    last_status_refresh_time = test_clock;
+    std::vector<int> refreshed;
+    for (int tick = 1; tick <= 27; ++tick) {
+        test_clock += 40;
+        const uint32_t before = last_status_refresh_time;
+        frame_tick();
+        if (last_status_refresh_time != before) refreshed.push_back(tick);
+    }
+    EXPECT_EQ(refreshed, (std::vector<int>{9, 18, 27})) << "320 ms is not more than 327, 360 is";
+    EXPECT_EQ(check_report_count, 0u);
+}
+
+// Without any font the panel keeps its frame and its size, and the game goes on. Run in a
+// process of its own, whose font configuration knows no fonts at all.
+TEST(StatusWithoutFont, ThePanelHasItsFrameAndTheFallbackLayout) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            const std::string conf = config_home_fresh() + "/fonts.conf";
+            file_put(conf, "<?xml version=\"1.0\"?>\n<fontconfig></fontconfig>\n");
+            setenv("FONTCONFIG_FILE", conf.c_str(), 1);
+            play_fresh();
+            strings_ready();
+            bool ok = status_create(rect{0, 0, 0, 0}) && status_font == nullptr &&
+                      status_line_height == 12 && status_label_width == 6 * 8 &&
+                      status_width == (6 + 11) * 8 && status_height == 48;
+            if (ok) {
+                status_resize(rect{0, 0, status_width + 4, status_height + 4});
+                player_make(POSE_DOWN, 0, 16);
+                status_paint(status_dc);
+                ok = surface_pixel(status_dc, 0, 0) == 0 &&
+                     surface_pixel(status_dc, status_width + 3, status_height + 3) == 0;
+            }
+            status_destroy();
+            std::fprintf(stderr, ok ? "frame only\n" : "wrong panel\n");
+            std::exit(ok ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "frame only");
+}
+
+} // namespace
