@@ -62,8 +62,9 @@ struct ini_place {
 
 // The headers and keys of an INI text, found the way the parser reads it (the same characters
 // are spaces, line breaks and comment marks, a header may be broken, a line without "=" is
-// not a key), so that each place holds exactly what the parser takes from there.
-std::vector<ini_place> ini_places(const std::string &text) {
+// not a key), so that each place holds exactly what the parser takes from there. open_header
+// tells whether the text ends in a "[" followed by nothing but spaces and line breaks.
+std::vector<ini_place> ini_places(const std::string &text, bool &open_header) {
     const size_t n = text.size();
     const auto at = [&](size_t i) { return i >= n ? '\0' : text[i] == '\0' ? '\n' : text[i]; };
     const auto space = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
@@ -84,6 +85,7 @@ std::vector<ini_place> ini_places(const std::string &text) {
 
     std::vector<ini_place> places;
     std::string section;
+    open_header = false;
     size_t i = first;
     for (;;) {
         while (i < n && space(at(i))) ++i;
@@ -96,9 +98,16 @@ std::vector<ini_place> ini_places(const std::string &text) {
         if (c == '[') {
             const size_t open = i++;
             while (i < n && space(at(i))) ++i;
+            if (i >= n) open_header = true;
             const size_t name = i;
             while (i < n && at(i) != ']' && !line_break(at(i))) ++i;
-            if (at(i) != ']') continue; // not a header; its line is passed over
+            if (at(i) != ']') {
+                // Not a header, and its line is passed over; but the parser has already taken
+                // the text from here as the name of the section the next keys go to. That name
+                // holds a line break, so it is never one the game asks for.
+                section = "\n";
+                continue;
+            }
             section = trimmed(name, i);
             while (i < n && !line_break(at(i))) ++i;
             places.push_back({line_start(open), i + break_length(i), section, {}});
@@ -126,7 +135,8 @@ bool key_line(const char *key, const char *value, std::string &line) {
 // The text with the key's line replaced (or added at the end of its section, or in a new
 // section at the end), every other byte where it was. A key already there keeps its spelling.
 bool key_edit(std::string &text, const char *section, const char *key, const char *value) {
-    const std::vector<ini_place> places = ini_places(text);
+    bool open_header = false;
+    const std::vector<ini_place> places = ini_places(text, open_header);
     const ini_place *found = nullptr;    // the key's line the parser took the value from
     const ini_place *last_end = nullptr; // the end of the section's last header or key
     for (const ini_place &p : places) {
@@ -143,24 +153,34 @@ bool key_edit(std::string &text, const char *section, const char *key, const cha
     const size_t at = last_end != nullptr ? last_end->end : text.size();
     std::string out = text.substr(0, at);
     if (!out.empty() && out.back() != '\n' && out.back() != '\r') out += '\n';
+    // After an unfinished "[" the parser would read the new header as that one's name; a
+    // comment line in between ends it.
+    if (open_header && last_end == nullptr) out += ";\n";
     if (last_end == nullptr) out += (out.empty() ? "[" : "\n[") + std::string(section) + "]\n";
     text = out + line + text.substr(at);
     return true;
 }
 
-// Every key of every section with its value, as the parser reads the text.
+// A value as the parser reads it back: without the spaces around it.
+std::string trimmed(const std::string &v) {
+    const size_t from = v.find_first_not_of(" \t\r\n");
+    if (from == std::string::npos) return {};
+    return v.substr(from, v.find_last_not_of(" \t\r\n") + 1 - from);
+}
+
+// Every key of every section with its value, as the parser reads the text. A section whose
+// name holds a line break is left out: the parser makes such names of the text after a broken
+// header, no header can name them, and they are no sections of the file.
 std::vector<std::string> ini_contents(const CSimpleIniA &ini) {
     std::vector<std::string> all;
     ini_names sections;
     ini.GetAllSections(sections);
     for (const auto &s : sections) {
+        if (std::strpbrk(s.pItem, "\r\n") != nullptr) continue;
         ini_names keys;
         ini.GetAllKeys(s.pItem, keys);
         for (const auto &k : keys) {
-            // A value reads back without the spaces around it.
-            std::string v = ini.GetValue(s.pItem, k.pItem, "");
-            const size_t from = v.find_first_not_of(" \t\r\n");
-            v = from == std::string::npos ? "" : v.substr(from, v.find_last_not_of(" \t\r\n") + 1 - from);
+            const std::string v = trimmed(ini.GetValue(s.pItem, k.pItem, ""));
             // Names as the parser compares them.
             std::string entry = std::string(s.pItem) + '\n' + k.pItem;
             for (char &c : entry)
@@ -279,21 +299,29 @@ bool profile_text_update(std::string &text, const char *section, const char *key
     CSimpleIniA ini;
     ini_load(ini, text);
     if (ini.SetValue(section, key, value) < 0) return false;
-    // Only the key's own line changes; every other byte of the file stays. Should the result
-    // not read back as exactly what the parser holds (a broken header just above can swallow
-    // what follows it), the parser writes the whole file out instead.
-    std::string edited = text;
-    if (key_edit(edited, section, key, value)) {
+    const std::vector<std::string> wanted = ini_contents(ini);
+    const std::string value_read = trimmed(value);
+
+    // The first choice changes only the key's own line, so every other byte of the file
+    // stays. Should that not read back as exactly what the parser holds (a broken header just
+    // above can swallow what follows it), the parser writes the whole file out instead. In a
+    // file so damaged that neither reads back whole, the game's key still must.
+    std::string candidates[2] = {text, {}};
+    const bool made[2] = {key_edit(candidates[0], section, key, value), ini.Save(candidates[1]) >= 0};
+    const std::string *fallback = nullptr;
+    for (int i = 0; i < 2; ++i) {
+        if (!made[i]) continue;
         CSimpleIniA check;
-        ini_load(check, edited);
-        if (ini_contents(check) == ini_contents(ini)) {
-            text = std::move(edited);
+        ini_load(check, candidates[i]);
+        if (ini_contents(check) == wanted) {
+            text = std::move(candidates[i]);
             return true;
         }
+        const char *got = check.GetValue(section, key, nullptr);
+        if (fallback == nullptr && got != nullptr && got == value_read) fallback = &candidates[i];
     }
-    std::string saved;
-    if (ini.Save(saved) < 0) return false;
-    text = std::move(saved);
+    if (fallback == nullptr) return false;
+    text = std::move(*fallback);
     return true;
 }
 

@@ -106,9 +106,12 @@ TEST(ProfileEdit, OnlyTheKeysLineChangesWhateverTheFileLooksLike) {
         {"[Vok]\nnot a key\n=no name\nSS=3", "[Vok]\nnot a key\n=no name\nSS=-1 \n"},
         {"\xEF\xBB\xBF[Vok]\nSS=3\n", "\xEF\xBB\xBF[Vok]\nSS=-1 \n"},
         {"junk\0[Vok]\nSS=3\n"s, "junk\0[Vok]\nSS=-1 \n"s},
-        // A header broken at the end would swallow a section added after it: the whole file
-        // is written out the parser's way instead.
-        {"A=1\n[   \n", "A=1\n\n\n[Vok]\nSS=-1 \n"},
+        // An unfinished header at the end would take a section added after it for its name;
+        // a comment line in between keeps them apart.
+        {"A=1\n[   \n", "A=1\n[   \n;\n\n[Vok]\nSS=-1 \n"},
+        // After a broken header the parser puts keys in a section no header names: a key
+        // there is not the game's, even when called SS.
+        {"[Vok]\nFS=1\n[\nx\nSS=2\n", "[Vok]\nFS=1\nSS=-1 \n[\nx\nSS=2\n"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.before);
