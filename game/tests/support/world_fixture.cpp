@@ -3,6 +3,7 @@
 #include <set>
 
 #include "shell/platform.h"
+#include "shell/shell.h"
 #include "sim/placement.h"
 #include "sim/tick.h"
 #include "world/actor.h"
@@ -13,6 +14,7 @@ uint32_t test_clock = 1000;
 
 void world_fresh(int width, int height) {
     if (actor_pool == nullptr) {
+        if (string_cache == nullptr) string_cache_allocate();
         sprite_table = static_cast<sprite *>(fixed_block(sizeof(sprite) * SPRITE_COUNT));
         actor_pool = static_cast<actor *>(fixed_block(sizeof(actor) * ACTOR_POOL_SIZE));
         placement_store =
