@@ -462,7 +462,9 @@ TEST_F(Redraw, LongDescentShowsWhatARepaintFromScratchShows) {
     fast_mode = true;
     repaint_region(window_surface, view_rect);
     int compared = 0;
-    for (int tick = 1; tick <= 1500 && player_actor != nullptr; ++tick) {
+    // 1200 fast ticks stay above the monster waiting far down the slope.
+    for (int tick = 1; tick <= 1200; ++tick) {
+        ASSERT_NE(player_actor, nullptr) << "tick " << tick;
         if (player_actor->z <= 0 && player_actor->appearance != POSE_DOWN) player_down();
         test_clock += 40;
         frame_tick();
@@ -475,8 +477,8 @@ TEST_F(Redraw, LongDescentShowsWhatARepaintFromScratchShows) {
         ASSERT_EQ(picture_diff(window_surface, picture_of(scratch)), "") << "tick " << tick;
         ++compared;
     }
-    EXPECT_EQ(compared, 15);
-    EXPECT_GT(redraw_stats.groups_drawn, 1500u);
+    EXPECT_EQ(compared, 12);
+    EXPECT_GT(redraw_stats.groups_drawn, 1200u);
 
     surface_destroy(scratch);
     message_box_answerer = nullptr;
