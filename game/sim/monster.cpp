@@ -106,7 +106,9 @@ void monster_behaviour(placement *p) {
             p->y = wrap16(player->y + view_height);
         tx = static_cast<int16_t>(std::clamp<int32_t>(ex, -CHASE_SIDE_LIMIT, CHASE_SIDE_LIMIT));
         ty = static_cast<int16_t>(std::clamp<int32_t>(ey, -CHASE_UP_LIMIT, CHASE_DOWN_LIMIT));
-        sound_play(SOUND_ROAR);
+        // It roars as it sets off from its stand; roaring at every hop would restart the
+        // long roar every third tick, so that only its first instant were ever heard.
+        if (before == MONSTER_STAND || before == MONSTER_HOP) sound_play(SOUND_ROAR);
     }
 
     // Monsters move in hops, so a new target is chosen only when one has landed.

@@ -402,7 +402,8 @@ TEST_F(Monster, ChaseJumpsToTheEdgeOfTheViewAndHops) {
     EXPECT_EQ(m->appearance, MONSTER_DOWN_1);
     EXPECT_EQ(sounds_heard, sounds{SOUND_ROAR});
 
-    // A hop takes three ticks; only then does it choose again (and roar again).
+    // A hop takes three ticks; only then does it choose again, and it roars only as it sets
+    // off, so the roar plays through instead of restarting every hop.
     mover_placement_step(m);
     mover_placement_step(m);
     EXPECT_EQ(sounds_heard.size(), 1u);
@@ -411,7 +412,15 @@ TEST_F(Monster, ChaseJumpsToTheEdgeOfTheViewAndHops) {
     EXPECT_EQ(m->x, 17060 - 640 + 3 * 16);
     EXPECT_EQ(m->z, 0);
     EXPECT_EQ(m->appearance, MONSTER_DOWN_2);
-    EXPECT_EQ(sounds_heard, (sounds{SOUND_ROAR, SOUND_ROAR}));
+    for (int i = 0; i < 9; ++i) mover_placement_step(m);
+    EXPECT_EQ(sounds_heard, sounds{SOUND_ROAR}) << "one roar for the whole chase";
+
+    // Standing again (the player left its zone), it roars anew when the next chase begins.
+    sounds_heard.clear();
+    m->appearance = MONSTER_STAND;
+    m->z = m->dz = 0;
+    mover_placement_step(m);
+    EXPECT_EQ(sounds_heard, sounds{SOUND_ROAR});
 }
 
 TEST_F(Monster, ChaseVelocityByDirection) {
