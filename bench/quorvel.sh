@@ -3,7 +3,7 @@
 #
 # Both FUSE file systems run multi-threaded with the same FUSE options (-o big_writes) on
 # roots on one tmpfs; the rounds alternate quorvel, bindfs, raw so that drift hits all three
-# alike, and the best of the rounds counts. Reclamation: one-page files with distinct old
+# alike, and the median of the rounds counts. Reclamation: one-page files with distinct old
 # times fill a tmpfs exactly; a writer then writes new one-page files. quorvel deletes by
 # itself; over bindfs and on the raw tmpfs the writer does the same walk and deletion itself
 # when a write fails with ENOSPC.
@@ -12,7 +12,7 @@ set -euo pipefail
 build=$(realpath "${1:?usage: bench/quorvel.sh BUILD_DIR}")
 quorvel=$build/quorvel
 helper=$build/bench/quorvel_bench
-rounds=${QVL_BENCH_ROUNDS:-3}
+rounds=${QVL_BENCH_ROUNDS:-5}
 seq_mib=256
 small_count=5000
 reclaim_seconds=2
@@ -64,15 +64,17 @@ unmount_target() {
 }
 
 targets=(quorvel bindfs raw)
-declare -A best
+declare -A figures
 
-# keep ROW TARGET VALUE: higher is better for every row.
+# keep ROW TARGET VALUE: one round's figure; higher is better for every row.
 keep() {
-  local key="$1|$2"
   [ -n "${QVL_BENCH_VERBOSE:-}" ] && echo "  $1 $2: $3" >&2
-  if [ -z "${best[$key]:-}" ] || awk -v a="$3" -v b="${best[$key]}" 'BEGIN { exit !(a > b) }'; then
-    best[$key]=$3
-  fi
+  figures["$1|$2"]+="$3 "
+}
+
+median() {
+  tr ' ' '\n' <<<"${figures[$1]}" | grep . | sort -g | awk '{v[NR] = $1} END {
+    print NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
 }
 
 # ---- Throughput rows, on one tmpfs --------------------------------------------------------
@@ -112,10 +114,11 @@ for files in 1000 10000; do
 done
 
 # ---- Table --------------------------------------------------------------------------------
-echo "quorvel benchmark: best of $rounds rounds; FUSE options: ${fuse_options[*]}, multi-threaded"
+echo "quorvel benchmark: median of $rounds rounds; FUSE options: ${fuse_options[*]}, multi-threaded"
 printf '%-42s %10s %10s %10s %12s %9s\n' row quorvel bindfs raw quorvel/bindfs quorvel/raw
 row() {  # key, label
-  local q=${best["$1|quorvel"]} b=${best["$1|bindfs"]} r=${best["$1|raw"]}
+  local q b r
+  q=$(median "$1|quorvel") b=$(median "$1|bindfs") r=$(median "$1|raw")
   awk -v l="$2" -v q="$q" -v b="$b" -v r="$r" \
     'BEGIN { printf "%-42s %10.1f %10.1f %10.1f %12.2f %9.2f\n", l, q, b, r, q / b, q / r }'
 }
