@@ -323,8 +323,8 @@ static int save_older(const char *fpath, const struct stat *sb, int typeflag, st
 // Deletes the oldest plain file on the root's file system. Runs under reclaim_lock.
 static int delete_oldest() {
   qvl_state *state = qvl_data();
-  // A candidate left by an earlier pass may have vanished or be undeletable; keeping it
-  // would make every later pass retry the same dead path.
+  // A candidate kept from a failed pass may have vanished since; starting from it would
+  // make every later pass retry the same dead path.
   state->candidate_count = 0;
   if (nftw(state->rootdir, save_older, 16, FTW_PHYS | FTW_MOUNT) != 0) {
     int err = errno;
