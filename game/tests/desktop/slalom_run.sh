@@ -1,0 +1,103 @@
+#!/usr/bin/env bash
+# A slalom run skied in the real game from the start line to the finish: the panel counts the
+# time during the run, the finish shows the "High Scores" box and writes the SS table to
+# zindle.ini, and after a restart the next run finds the first one's result in the table.
+#
+# The run is skied with the game's own debug characters so that nothing depends on the random
+# slope: paused with F3, the world moves only when "t" steps it once; "X" and "y" carry the
+# player 2 pixels left and down between steps.
+here=$(dirname "$0")
+source "$here/xsession.sh"
+
+x_start wm
+profile="$XDG_CONFIG_HOME/zindle.ini"
+
+# Message boxes carry their title only as UTF-8 text, which xdotool's search passes over.
+box_id() { xwininfo -name "$1" 2>/dev/null | sed -n 's/^xwininfo: Window id: \(0x[0-9a-f]*\) .*/\1/p'; }
+
+typed() { # window, character, how many times
+    xdotool type --window "$1" --delay 1 "$(printf "$2%.0s" $(seq "$3"))"
+}
+
+step() { xdotool type --window "$1" t; }
+
+# The first line of the status panel (the run time), cut from a screenshot: the panel sits in
+# the top right corner of the window's client area.
+time_line() { # screenshot name, window
+    eval "$(xwininfo -id "$2" | awk '/Absolute upper-left X/ {print "cx=" $NF} /Absolute upper-left Y/ {print "cy=" $NF} /Width:/ {print "cw=" $NF}')"
+    convert "$artefacts/$1.png" -crop "150x18+$((cx + cw - 150))+$((cy + 2))" +repage "$artefacts/$1-time.png"
+}
+
+slalom_table() { sed -n 's/^SS=//p' "$profile" 2>/dev/null; }
+
+# One slalom run in a freshly started game; $1 names its screenshots.
+ski_slalom() {
+    local id box
+    id=$(window_wait Vokmar) || { fail "$1: the game window appears"; return 1; }
+    xdotool windowactivate --sync "$id" 2>/dev/null
+    sleep 1
+    xdotool key --window "$id" F3
+    title_becomes "$id" "Vok Paused ... Press F3 to continue" || { fail "$1: F3 pauses"; return 1; }
+
+    # From (0, 0) to x -448, inside the entry window -576..-320, and just above the start
+    # line y 640; facing downhill, a dozen steps take the player across it.
+    typed "$id" X 224
+    typed "$id" y 310
+    xdotool key --window "$id" Down
+    for _ in $(seq 12); do step "$id"; sleep 0.05; done
+
+    # The panel refreshes its values when more than 327 ms have passed since the last time.
+    sleep 0.5
+    step "$id"
+    sleep 0.3
+    shot "$1-running-a"
+    sleep 1
+    step "$id"
+    sleep 0.3
+    shot "$1-running-b"
+    time_line "$1-running-a" "$id"
+    time_line "$1-running-b" "$id"
+    local changed
+    changed=$(compare -metric AE "$artefacts/$1-running-a-time.png" "$artefacts/$1-running-b-time.png" null: 2>&1 | cut -d' ' -f1)
+    check "$1: the panel's time counts during the run ($changed pixels changed)" test "$changed" -gt 0
+
+    # Far down the course at once (the finish line is y 8640), then step by step across it.
+    typed "$id" y 3900
+    for _ in $(seq 60); do
+        box=$(box_id "High Scores")
+        [ -n "$box" ] && break
+        [ -n "$(box_id "Assertion Failed")" ] && break
+        step "$id"
+        sleep 0.15
+    done
+    check "$1: no internal check failed" test -z "$(box_id "Assertion Failed")"
+    [ -n "$box" ] || { fail "$1: the finish shows the High Scores box"; return 1; }
+    pass "$1: the finish shows the High Scores box"
+    sleep 0.3
+    shot "$1-high-scores"
+    xdotool windowactivate --sync "$box" 2>/dev/null
+    xdotool key --window "$box" Return
+    for _ in $(seq 50); do [ -z "$(box_id "High Scores")" ] && break; sleep 0.1; done
+    check "$1: Return closes the box" test -z "$(box_id "High Scores")"
+
+    wmctrl -ic "$id"
+    if process_ends "$game_pid" 10; then
+        check "$1: the game ends with status 0 (got $exit_status)" test "$exit_status" -eq 0
+    else
+        fail "$1: closing the window ends the game"
+    fi
+}
+
+game_start
+ski_slalom first
+first=$(slalom_table)
+check "the slalom table holds the run's time ('$first')" bash -c "[[ '$first' =~ ^-[0-9]+\ \$ ]]"
+
+game_start
+ski_slalom second
+second=$(slalom_table)
+check "after a restart the table holds both runs ('$second')" \
+    bash -c "[[ '$second' =~ ^-[0-9]+\ -[0-9]+\ \$ ]]"
+has_entry() { local v; for v in $1; do [ "$v" = "$2" ] && return 0; done; return 1; }
+check "the first run's result is still in it" has_entry "$second" "${first% }"
+finish
