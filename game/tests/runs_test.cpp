@@ -365,4 +365,22 @@ TEST_F(RunsPaused, ATenSecondPauseDoesNotCountInTheRunTime) {
     EXPECT_EQ(stored("SS"), "-40");
 }
 
+TEST_F(RunsPaused, StepsWhilePausedCountAndTheTimeNeverRunsBackward) {
+    test_clock = 1000;
+    timer_start();
+    place(-448, 630);
+    test_clock = 1040;
+    step(-448, 650, test_clock); // in at 1020
+    pause_toggle();
+    EXPECT_EQ(timer_stop_time, 1040u);
+    test_clock = 3040;
+    step(-448, 660, test_clock); // a single step two seconds into the pause
+    EXPECT_EQ(run_time, 2020);
+    test_clock = 5040;
+    pause_toggle(); // resumed two seconds after the step
+    test_clock += 40;
+    step(-448, 670, test_clock);
+    EXPECT_EQ(run_time, 2060) << "the step's time stays counted, the rest of the pause does not";
+}
+
 } // namespace
