@@ -34,21 +34,27 @@ struct timed_run {
 };
 
 const timed_run slalom_run{&slalom_active, -576, -320, 8640, &slalom_first_gate, "SS"};
-const timed_run tree_slalom_run{&tree_slalom_active, 320, 512, 16640, &tree_slalom_first_gate,
-                                "GS"};
+const timed_run tree_slalom_run{&tree_slalom_active,     320, 512, 16640,
+                                &tree_slalom_first_gate, "GS"};
 
 constexpr int16_t FREESTYLE_ENTRY_LEFT = -160, FREESTYLE_ENTRY_RIGHT = 160;
 constexpr int16_t FREESTYLE_FINISH_Y = 16640;
 
-int32_t now() { return static_cast<int32_t>(current_tick_time); }
-int32_t before() { return static_cast<int32_t>(previous_tick_time); }
+int32_t now() {
+    return static_cast<int32_t>(current_tick_time);
+}
+int32_t before() {
+    return static_cast<int32_t>(previous_tick_time);
+}
 
 int32_t minus(int32_t a, int32_t b) {
     return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
 }
 
 // The start line is crossed downward when the step began on or above it and ended below it.
-bool crossed_start(int16_t old_y, int16_t y) { return old_y <= START_Y && y > START_Y; }
+bool crossed_start(int16_t old_y, int16_t y) {
+    return old_y <= START_Y && y > START_Y;
+}
 
 // Was the gate passed on its proper side, given the player's x on the gate's line?
 bool gate_passed(const placement &g, int32_t x_at_gate) {

@@ -13,7 +13,9 @@ namespace {
 const char *const PROFILE_FILE = "zindle.ini";
 const char *const PROFILE_SECTION = "Vok";
 
-int32_t negate(int32_t v) { return static_cast<int32_t>(0u - static_cast<uint32_t>(v)); }
+int32_t negate(int32_t v) {
+    return static_cast<int32_t>(0u - static_cast<uint32_t>(v));
+}
 
 bool is_blank(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
@@ -38,17 +40,19 @@ int format_time(int32_t ms, char *text) {
     const unsigned minutes = low16(ms / 60000 % 60);
     const unsigned seconds = low16(ms / 1000 % 60);
     const unsigned hundredths = low16(ms % 1000) / 10;
-    const int n = std::snprintf(text, TIME_TEXT_SIZE, load_string(11), hours, minutes, seconds,
-                                hundredths);
+    const int n =
+        std::snprintf(text, TIME_TEXT_SIZE, load_string(11), hours, minutes, seconds, hundredths);
     return n < 0 ? 0 : std::min(n, static_cast<int>(TIME_TEXT_SIZE) - 1);
 }
 
 int32_t score_number_parse(const char *p) {
-    while (is_blank(*p)) ++p;
+    while (is_blank(*p))
+        ++p;
     bool negative = false;
     if (*p == '+' || *p == '-') negative = *p++ == '-';
     uint32_t v = 0;
-    for (; *p >= '0' && *p <= '9'; ++p) v = v * 10u + static_cast<uint32_t>(*p - '0');
+    for (; *p >= '0' && *p <= '9'; ++p)
+        v = v * 10u + static_cast<uint32_t>(*p - '0');
     return static_cast<int32_t>(negative ? 0u - v : v);
 }
 
@@ -58,10 +62,12 @@ score_table score_table_parse(const char *value) {
     size_t i = 0;
     const size_t limit = SCORE_VALUE_SIZE - 1; // what the profile read can give
     while (t.count < SCORE_TABLE_SIZE) {
-        while (i < limit && value[i] == ' ') ++i;
+        while (i < limit && value[i] == ' ')
+            ++i;
         if (i >= limit || value[i] == '\0') break;
         size_t n = 0;
-        while (i < limit && value[i] != '\0' && value[i] != ' ') token[n++] = value[i++];
+        while (i < limit && value[i] != '\0' && value[i] != ' ')
+            token[n++] = value[i++];
         token[n] = '\0';
         t.entry[t.count++] = score_number_parse(token);
     }
@@ -70,10 +76,12 @@ score_table score_table_parse(const char *value) {
 
 int score_table_insert(score_table &t, int32_t v) {
     int place = 0;
-    while (place < t.count && !(v > t.entry[place])) ++place;
+    while (place < t.count && !(v > t.entry[place]))
+        ++place;
     if (place >= SCORE_TABLE_SIZE) return SCORE_TABLE_SIZE;
     if (t.count == SCORE_TABLE_SIZE) --t.count; // the last entry drops out
-    for (int i = t.count; i > place; --i) t.entry[i] = t.entry[i - 1];
+    for (int i = t.count; i > place; --i)
+        t.entry[i] = t.entry[i - 1];
     t.entry[place] = v;
     ++t.count;
     return place;

@@ -29,7 +29,8 @@ constexpr int MARGIN = 2; // inside the frame
 
 int16_t measure(const char *text) {
     if (status_font == nullptr)
-        return static_cast<int16_t>(STATUS_FALLBACK_CHAR_WIDTH * static_cast<int>(std::strlen(text)));
+        return static_cast<int16_t>(STATUS_FALLBACK_CHAR_WIDTH *
+                                    static_cast<int>(std::strlen(text)));
     return static_cast<int16_t>(text_width(status_font, text));
 }
 
@@ -42,7 +43,9 @@ int16_t widest(unsigned first) {
     return w;
 }
 
-int line_top(int n) { return MARGIN + n * status_line_height; }
+int line_top(int n) {
+    return MARGIN + n * status_line_height;
+}
 
 } // namespace
 
@@ -51,8 +54,7 @@ status_texts status_values() {
     if (const actor *p = player_actor; p != nullptr) {
         // Pixels per tick to metres per second; the sums wrap as 32-bit values would.
         const int32_t per_second = p->dy * 1000;
-        const int32_t unit =
-            static_cast<int32_t>(static_cast<uint32_t>(elapsed_time) * 16u);
+        const int32_t unit = static_cast<int32_t>(static_cast<uint32_t>(elapsed_time) * 16u);
         if (elapsed_time != 0 && unit != 0) speed = static_cast<int16_t>(per_second / unit);
         // During a run the distance left to its finish line, else the distance from the top.
         if (slalom_active)
@@ -75,8 +77,9 @@ status_texts status_values() {
 bool status_create(const rect &client) {
     if (status_dc != nullptr) status_destroy();
     status_font = text_font_open();
-    status_line_height = status_font != nullptr ? static_cast<int16_t>(text_font_height(status_font))
-                                                : STATUS_FALLBACK_LINE_HEIGHT;
+    status_line_height = status_font != nullptr
+                             ? static_cast<int16_t>(text_font_height(status_font))
+                             : STATUS_FALLBACK_LINE_HEIGHT;
     status_label_width = widest(LABEL_FIRST);
     status_width = static_cast<int16_t>(status_label_width + widest(SAMPLE_FIRST));
     status_height = static_cast<int16_t>(LINES * status_line_height);
@@ -90,7 +93,9 @@ bool status_create(const rect &client) {
     return true;
 }
 
-void status_resize(const rect &client) { status_rect = client; }
+void status_resize(const rect &client) {
+    status_rect = client;
+}
 
 void status_paint(surface *dc) {
     const int w = status_rect.right - status_rect.left;

@@ -26,7 +26,7 @@ namespace {
 
 using ini_names = CSimpleIniA::TNamesDepend;
 
-// Key lookups ignore case, as INI profiles always have; values are kept byte for byte.
+// Section and key names ignore case, as INI profiles always have.
 void ini_setup(CSimpleIniA &ini) {
     ini.SetUnicode(false);
     ini.SetMultiKey(false);
@@ -41,13 +41,15 @@ void ini_load(CSimpleIniA &ini, std::string text) {
     ini.LoadData(text);
 }
 
-// Section and key names compare as the parser compares them: ASCII letters without case.
+// Names compare as the parser compares them: ASCII letters without case, all else as it is.
+char name_char(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
 bool same_name(const std::string &a, const char *b) {
     if (a.size() != std::strlen(b)) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-        if (lower(a[i]) != lower(b[i])) return false;
-    }
+    for (size_t i = 0; i < a.size(); ++i)
+        if (name_char(a[i]) != name_char(b[i])) return false;
     return true;
 }
 
@@ -75,11 +77,13 @@ std::vector<ini_place> ini_places(const std::string &text, bool &open_header) {
     };
     const size_t first = n >= 3 && text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
     const auto line_start = [&](size_t i) {
-        while (i > first && !line_break(at(i - 1))) --i;
+        while (i > first && !line_break(at(i - 1)))
+            --i;
         return i;
     };
     const auto trimmed = [&](size_t from, size_t to) {
-        while (to > from && space(at(to - 1))) --to;
+        while (to > from && space(at(to - 1)))
+            --to;
         return text.substr(from, to - from);
     };
 
@@ -88,19 +92,23 @@ std::vector<ini_place> ini_places(const std::string &text, bool &open_header) {
     open_header = false;
     size_t i = first;
     for (;;) {
-        while (i < n && space(at(i))) ++i;
+        while (i < n && space(at(i)))
+            ++i;
         if (i >= n) break;
         const char c = at(i);
         if (c == ';' || c == '#') { // a comment line
-            while (i < n && !line_break(at(i))) ++i;
+            while (i < n && !line_break(at(i)))
+                ++i;
             continue;
         }
         if (c == '[') {
             const size_t open = i++;
-            while (i < n && space(at(i))) ++i;
+            while (i < n && space(at(i)))
+                ++i;
             if (i >= n) open_header = true;
             const size_t name = i;
-            while (i < n && at(i) != ']' && !line_break(at(i))) ++i;
+            while (i < n && at(i) != ']' && !line_break(at(i)))
+                ++i;
             if (at(i) != ']') {
                 // Not a header, and its line is passed over; but the parser has already taken
                 // the text from here as the name of the section the next keys go to. That name
@@ -109,15 +117,18 @@ std::vector<ini_place> ini_places(const std::string &text, bool &open_header) {
                 continue;
             }
             section = trimmed(name, i);
-            while (i < n && !line_break(at(i))) ++i;
+            while (i < n && !line_break(at(i)))
+                ++i;
             places.push_back({line_start(open), i + break_length(i), section, {}});
             continue;
         }
         const size_t key = i;
-        while (i < n && at(i) != '=' && !line_break(at(i))) ++i;
+        while (i < n && at(i) != '=' && !line_break(at(i)))
+            ++i;
         if (at(i) != '=') continue; // no value: not a key
         const size_t equals = i;
-        while (i < n && !line_break(at(i))) ++i;
+        while (i < n && !line_break(at(i)))
+            ++i;
         if (equals == key) continue; // an empty key is no key
         i += break_length(i);
         places.push_back({line_start(key), i, section, trimmed(key, equals)});
@@ -184,7 +195,7 @@ std::vector<std::string> ini_contents(const CSimpleIniA &ini) {
             // Names as the parser compares them.
             std::string entry = std::string(s.pItem) + '\n' + k.pItem;
             for (char &c : entry)
-                if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+                c = name_char(c);
             all.push_back(entry + '\n' + v);
         }
     }
@@ -284,7 +295,9 @@ std::string link_target(const std::string &path) {
 
 } // namespace
 
-std::string profile_file_path(const char *file) { return config_directory() + "/" + file; }
+std::string profile_file_path(const char *file) {
+    return config_directory() + "/" + file;
+}
 
 std::string profile_text_value(const std::string &text, const char *section, const char *key) {
     CSimpleIniA ini;
@@ -307,7 +320,8 @@ bool profile_text_update(std::string &text, const char *section, const char *key
     // above can swallow what follows it), the parser writes the whole file out instead. In a
     // file so damaged that neither reads back whole, the game's key still must.
     std::string candidates[2] = {text, {}};
-    const bool made[2] = {key_edit(candidates[0], section, key, value), ini.Save(candidates[1]) >= 0};
+    const bool made[2] = {key_edit(candidates[0], section, key, value),
+                          ini.Save(candidates[1]) >= 0};
     const std::string *fallback = nullptr;
     for (int i = 0; i < 2; ++i) {
         if (!made[i]) continue;
@@ -350,8 +364,10 @@ bool profile_string_write(const char *file, const char *section, const char *key
         if (stat(path.c_str(), &st) == 0) mode = st.st_mode & 07777;
         break;
     }
-    case READ_MISSING: break;
-    case READ_FAILED: return false; // rewriting what could not be read would lose it
+    case READ_MISSING:
+        break;
+    case READ_FAILED:
+        return false; // rewriting what could not be read would lose it
     }
     if (!profile_text_update(text, section, key, value)) return false;
     return file_replace(path, text, mode);

@@ -77,8 +77,8 @@ int text_width(const text_font *font, const char *text) {
 
 void text_draw(surface *dst, int x, int y, const text_font *font, const char *text) {
     if (dst == nullptr || font == nullptr || text == nullptr || text[0] == '\0') return;
-    SDL_Surface *line =
-        TTF_RenderUTF8_Shaded(font->ttf, text, SDL_Color{0, 0, 0, 255}, SDL_Color{255, 255, 255, 255});
+    SDL_Surface *line = TTF_RenderUTF8_Shaded(font->ttf, text, SDL_Color{0, 0, 0, 255},
+                                              SDL_Color{255, 255, 255, 255});
     if (line == nullptr) return;
     surface *drawn = surface_adopt(line);
     if (drawn == nullptr) return;
@@ -86,4 +86,6 @@ void text_draw(surface *dst, int x, int y, const text_font *font, const char *te
     surface_destroy(drawn);
 }
 
-void status_show() { present_window(); }
+void status_show() {
+    present_window();
+}

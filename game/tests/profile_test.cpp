@@ -64,8 +64,8 @@ TEST_F(Profile, TheFileLivesInTheConfigurationDirectoryWhichIsMadeWhenMissing) {
 TEST_F(Profile, ReadingGivesTheValueOrNothingAndCutsAt255) {
     EXPECT_EQ(read_value("Vok", "SS"), "") << "no file";
     const std::string long_value(300, '7');
-    file_put(profile_path(), "[Other]\nSS=1\n\n[vok]\nss =  -41100 -45230 \nFS=\nGS=" +
-                                 long_value + "\n");
+    file_put(profile_path(),
+             "[Other]\nSS=1\n\n[vok]\nss =  -41100 -45230 \nFS=\nGS=" + long_value + "\n");
     EXPECT_EQ(read_value("Vok", "SS"), "-41100 -45230") << "names without case, value trimmed";
     EXPECT_EQ(read_value("Vok", "FS"), "");
     EXPECT_EQ(read_value("Vok", "XX"), "") << "no key";
@@ -77,7 +77,8 @@ TEST_F(Profile, ReadingGivesTheValueOrNothingAndCutsAt255) {
 TEST_F(Profile, AFileThatIsNotTextIsReadAsWellAsItCanBe) {
     // Bytes of every value, a NUL among them; the table after it is still found.
     std::string junk;
-    for (int i = 0; i < 256; ++i) junk += static_cast<char>((i * 37) % 256);
+    for (int i = 0; i < 256; ++i)
+        junk += static_cast<char>((i * 37) % 256);
     const std::string text = junk + "\0\n[Vok]\nSS=-5 \n"s + junk;
     file_put(profile_path(), text);
     EXPECT_EQ(read_value("Vok", "SS"), "-5");
@@ -98,10 +99,12 @@ TEST(ProfileEdit, OnlyTheKeysLineChangesWhateverTheFileLooksLike) {
         {"[Vok]", "[Vok]\nSS=-1 \n"},
         {"[Vok]\nFS=1 \n\n[B]\ny = 2  \n", "[Vok]\nFS=1 \nSS=-1 \n\n[B]\ny = 2  \n"},
         {"  [ vok ]  \r\nss = 7\r\n[B]\r\n", "  [ vok ]  \r\nss=-1 \n[B]\r\n"},
-        {"; about\n[Vok]\n; the slalom\nSS=7\n# end\n", "; about\n[Vok]\n; the slalom\nSS=-1 \n# end\n"},
+        {"; about\n[Vok]\n; the slalom\nSS=7\n# end\n",
+         "; about\n[Vok]\n; the slalom\nSS=-1 \n# end\n"},
         // The parser takes the last of two equal keys, and merges two sections of one name.
         {"[Vok]\nSS=7\nSS=8\n", "[Vok]\nSS=7\nSS=-1 \n"},
-        {"[Vok]\nFS=7\n\n[B]\nz=1\n[Vok]\nGS=8\n\n", "[Vok]\nFS=7\n\n[B]\nz=1\n[Vok]\nGS=8\nSS=-1 \n\n"},
+        {"[Vok]\nFS=7\n\n[B]\nz=1\n[Vok]\nGS=8\n\n",
+         "[Vok]\nFS=7\n\n[B]\nz=1\n[Vok]\nGS=8\nSS=-1 \n\n"},
         // Lines that are no keys stay as they are.
         {"[Vok]\nnot a key\n=no name\nSS=3", "[Vok]\nnot a key\n=no name\nSS=-1 \n"},
         {"\xEF\xBB\xBF[Vok]\nSS=3\n", "\xEF\xBB\xBF[Vok]\nSS=-1 \n"},

@@ -56,7 +56,9 @@ void step(int16_t x, int16_t y, uint32_t now) {
 }
 
 // Puts the player somewhere without a step.
-void place(int16_t x, int16_t y) { actor_move(player_actor, x, y, 0); }
+void place(int16_t x, int16_t y) {
+    actor_move(player_actor, x, y, 0);
+}
 
 std::string stored(const char *key) {
     char value[256];
@@ -69,7 +71,7 @@ TEST_F(Runs, EachEntryWindowHoldsBothItsEndsAndNothingMore) {
         int16_t x;
         bool slalom, freestyle, tree_slalom;
     } cases[] = {
-        {-577, false, false, false}, {-576, true, false, false}, {-320, true, false, false},
+        {-577, false, false, false}, {-576, true, false, false},  {-320, true, false, false},
         {-319, false, false, false}, {-161, false, false, false}, {-160, false, true, false},
         {160, false, true, false},   {161, false, false, false},  {319, false, false, false},
         {320, false, false, true},   {512, false, false, true},   {513, false, false, false},
@@ -172,9 +174,9 @@ TEST_F(Runs, AGateIsJudgedAtTheFlagsXAndMarkedAtOnce) {
         int16_t from_x, to_x; // the step from just above the gate to just below it
         uint16_t mark;
     } cases[] = {
-        {first, -496, -496, 25},  {first, -495, -495, 26},
-        {second, -400, -400, 25}, {second, -401, -401, 26},
-        {first, -500, -480, 26}, // crosses at -490: what counts is the x on the gate's line
+        {first, -496, -496, 25},  {first, -495, -495, 26}, {second, -400, -400, 25},
+        {second, -401, -401, 26}, {first, -500, -480, 26}, // crosses at -490: what counts is the x
+                                                           // on the gate's line
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::to_string(c.gate->sprite_id) + " at " + std::to_string(c.from_x));
@@ -310,8 +312,9 @@ TEST_F(Runs, TheRunsEndPoseDependsOnAltitudeUnlessThePlayerIsDown) {
         int16_t z;
         int32_t after;
     } cases[] = {
-        {POSE_DOWN, 0, POSE_LEFT},   {POSE_RIGHT, 0, POSE_LEFT},      {POSE_DOWN, -3, POSE_LEFT},
-        {POSE_JUMP, 5, POSE_AIR_LEFT}, {POSE_FLIP_1, 1, POSE_AIR_LEFT}, {POSE_CRASHED, 0, POSE_CRASHED},
+        {POSE_DOWN, 0, POSE_LEFT},         {POSE_RIGHT, 0, POSE_LEFT},
+        {POSE_DOWN, -3, POSE_LEFT},        {POSE_JUMP, 5, POSE_AIR_LEFT},
+        {POSE_FLIP_1, 1, POSE_AIR_LEFT},   {POSE_CRASHED, 0, POSE_CRASHED},
         {POSE_TUMBLING, 4, POSE_TUMBLING},
     };
     for (const auto &c : cases) {

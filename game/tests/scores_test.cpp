@@ -25,7 +25,9 @@ class Scores : public testing::Test {
     void TearDown() override { boxes_done(); }
 
     // The profile holding just a Vok section with these lines.
-    void profile_with(const std::string &vok_lines) { file_put(profile_path(), "[Vok]\n" + vok_lines); }
+    void profile_with(const std::string &vok_lines) {
+        file_put(profile_path(), "[Vok]\n" + vok_lines);
+    }
     std::string box() const { return boxes_shown.empty() ? "(no box)" : boxes_shown.back().text; }
 
     std::string dir;
@@ -44,7 +46,8 @@ const char *const TEN_TIMES =
 
 std::string ten_time_lines() {
     std::string lines;
-    for (int i = 0; i < 10; ++i) lines += (i ? "\n" : "") + time_text(40000 + 1000 * i);
+    for (int i = 0; i < 10; ++i)
+        lines += (i ? "\n" : "") + time_text(40000 + 1000 * i);
     return lines;
 }
 
@@ -58,7 +61,7 @@ TEST(FormatTime, HoursMinutesSecondsAndTruncatedHundredths) {
         {83456, " 0:01:23.45"},
         {3723010, " 1:02:03.01"},
         {3600000, " 1:00:00.00"},
-        {45239, " 0:00:45.23"},  // hundredths truncated, not rounded
+        {45239, " 0:00:45.23"}, // hundredths truncated, not rounded
         {59999, " 0:00:59.99"},
         {36000000, "10:00:00.00"}, // the hours field grows past two characters
         {INT32_MAX, "596:31:23.64"},
@@ -66,7 +69,8 @@ TEST(FormatTime, HoursMinutesSecondsAndTruncatedHundredths) {
         // 16-bit values, remainders taking the sign of the time.
         {-1500, " 0:00:65535.6503"},
     };
-    for (const auto &c : cases) EXPECT_EQ(time_text(c.ms), c.text) << c.ms;
+    for (const auto &c : cases)
+        EXPECT_EQ(time_text(c.ms), c.text) << c.ms;
 }
 
 TEST(ScoreValue, TokensAreSeparatedBySpacesOnlyAndReadLeniently) {
@@ -94,7 +98,8 @@ TEST(ScoreValue, TokensAreSeparatedBySpacesOnlyAndReadLeniently) {
 TEST(ScoreValue, OnlyTheFirst255CharactersCount) {
     // 63 four-character tokens fill 252 characters; the next token is cut after 3 digits.
     std::string value;
-    for (int i = 0; i < 63; ++i) value += "    ";
+    for (int i = 0; i < 63; ++i)
+        value += "    ";
     value += "123456";
     const score_table t = score_table_parse(value.c_str());
     ASSERT_EQ(t.count, 1);
@@ -182,7 +187,8 @@ TEST_F(Scores, FreeStyleScoresAreRightAlignedInNineCharactersAndZeroCounts) {
 
 TEST_F(Scores, TheWriteBackIsCanonicalWhateverTheFileHeld) {
     std::string nine_long_ones;
-    for (int i = 0; i < 9; ++i) nine_long_ones += "-000000000000000000000001 ";
+    for (int i = 0; i < 9; ++i)
+        nine_long_ones += "-000000000000000000000001 ";
     const struct {
         std::string stored;
         int32_t result;
@@ -197,8 +203,7 @@ TEST_F(Scores, TheWriteBackIsCanonicalWhateverTheFileHeld) {
         {"-50 -10 -90 ", 30, "-30 -50 -10 -90 "},
         // A value longer than 255 characters is cut there: nine 25-character tokens and
         // their spaces take 234, so 21 characters of the tenth are read.
-        {nine_long_ones + "-000000000000000123456789", 12346,
-         "-1 -1 -1 -1 -1 -1 -1 -1 -1 -12345 "},
+        {nine_long_ones + "-000000000000000123456789", 12346, "-1 -1 -1 -1 -1 -1 -1 -1 -1 -12345 "},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.stored);
@@ -236,8 +241,10 @@ class ReadOnlyDirectory {
         }
     }
     ~ReadOnlyDirectory() {
-        if (mounted_) umount(dir_.c_str());
-        else chmod(dir_.c_str(), 0700);
+        if (mounted_)
+            umount(dir_.c_str());
+        else
+            chmod(dir_.c_str(), 0700);
     }
     bool ok() const { return ok_; }
 
@@ -268,13 +275,15 @@ TEST_F(Scores, AFullDiskChangesNothingOnDisk) {
         GTEST_SKIP() << "cannot mount a tmpfs here";
     // The old table and a long other section; filler takes all but a few bytes.
     std::string old_text = "[Notes]\n";
-    for (int i = 0; i < 100; ++i) old_text += "line" + std::to_string(i) + "=" + std::string(60, 'n') + "\n";
+    for (int i = 0; i < 100; ++i)
+        old_text += "line" + std::to_string(i) + "=" + std::string(60, 'n') + "\n";
     old_text += "\n[Vok]\nSS=-41100 -45230 \n";
     file_put(profile_path(), old_text);
     {
         std::ofstream filler(dir + "/filler", std::ios::binary);
         const std::string block(512, 'f');
-        while (filler.write(block.data(), block.size())) filler.flush();
+        while (filler.write(block.data(), block.size()))
+            filler.flush();
     }
     const std::vector<std::string> names = directory_names(dir);
     high_score_enter("SS", 43000, true);

@@ -44,8 +44,8 @@ TEST_F(Status, DistanceIsLeftToTheFinishDuringARunAndFromTheTopOutside) {
         {1000, &freestyle_active, "  977m"},
         {1000, &tree_slalom_active, "  977m"},
         {8, nullptr, "   00m"},
-        {-20, nullptr, "  -01m"},          // -20 / 16 toward zero; the sign takes a place
-        {9000, &slalom_active, "  -22m"},  // past the finish line
+        {-20, nullptr, "  -01m"},           // -20 / 16 toward zero; the sign takes a place
+        {9000, &slalom_active, "  -22m"},   // past the finish line
         {-32000, &slalom_active, "-1556m"}, // 8640 + 32000 taken as 16 bits
     };
     for (const auto &c : cases) {
@@ -125,6 +125,14 @@ TEST_F(Status, TheLayoutComesFromTheFontsMeasures) {
     EXPECT_EQ(text_width(status_font, "  -06m/s"), text_width(status_font, " 0000m/s"));
 }
 
+TEST_F(Status, WithoutASurfaceThePanelCannotBeMade) {
+    surface_refusal = [](int, int) { return true; };
+    EXPECT_FALSE(status_create(rect{0, 0, 0, 0}));
+    surface_refusal = nullptr;
+    EXPECT_EQ(status_dc, nullptr);
+    EXPECT_EQ(status_font, nullptr) << "the font is given back";
+}
+
 TEST_F(Status, PaintingDrawsTheFrameLabelsAndValues) {
     ASSERT_TRUE(status_create(rect{0, 0, 0, 0}));
     const int w = status_width + 4, h = status_height + 4;
@@ -170,7 +178,8 @@ TEST_F(Status, ANewValueCoversTheOldOneWithoutErasing) {
     status_paint(fresh);
     int differing = 0;
     for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) differing += surface_pixel(status_dc, x, y) != surface_pixel(fresh, x, y);
+        for (int x = 0; x < w; ++x)
+            differing += surface_pixel(status_dc, x, y) != surface_pixel(fresh, x, y);
     EXPECT_EQ(differing, 0) << "the refreshed panel looks like one painted anew";
     surface_destroy(fresh);
 }

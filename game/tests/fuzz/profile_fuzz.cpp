@@ -26,15 +26,24 @@
 // The few platform operations the score code reaches, without a desktop.
 const char *load_string(unsigned id) {
     switch (id) {
-    case 11: return "%2u:%2.2u:%2.2u.%2.2u";
-    case 15: return "High Scores";
-    case 16: return " <-- that's you!";
-    case 17: return " <-- try again!";
-    default: return "";
+    case 11:
+        return "%2u:%2.2u:%2.2u.%2.2u";
+    case 15:
+        return "High Scores";
+    case 16:
+        return " <-- that's you!";
+    case 17:
+        return " <-- try again!";
+    default:
+        return "";
     }
 }
-int message_box(const char *, const char *, message_box_style) { return BOX_OK; }
-void check_report(const char *, unsigned) { std::abort(); }
+int message_box(const char *, const char *, message_box_style) {
+    return BOX_OK;
+}
+void check_report(const char *, unsigned) {
+    std::abort();
+}
 
 namespace {
 
@@ -69,7 +78,8 @@ std::map<std::string, std::string> contents(const std::string &text) {
         ini.GetAllKeys(s.pItem, keys);
         for (const auto &k : keys) {
             std::string name = std::string(s.pItem) + '\n' + k.pItem;
-            for (char &c : name) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+            for (char &c : name)
+                c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
             all[name] = trimmed(ini.GetValue(s.pItem, k.pItem, ""));
         }
     }
@@ -99,7 +109,8 @@ void score_checks(const std::string &value, int32_t result) {
 
 void profile_checks(const std::string &text, const std::string &value) {
     const std::string read = profile_text_value(text, "Vok", "SS");
-    score_checks(read.substr(0, SCORE_VALUE_SIZE - 1), static_cast<int32_t>(text.size() * 2654435761u));
+    score_checks(read.substr(0, SCORE_VALUE_SIZE - 1),
+                 static_cast<int32_t>(text.size() * 2654435761u));
 
     std::string edited = text;
     if (!profile_text_update(edited, "Vok", "SS", value.c_str())) {

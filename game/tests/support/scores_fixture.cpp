@@ -42,7 +42,9 @@ std::string config_home_fresh() {
     return dir;
 }
 
-std::string profile_path() { return std::string(std::getenv("XDG_CONFIG_HOME")) + "/zindle.ini"; }
+std::string profile_path() {
+    return std::string(std::getenv("XDG_CONFIG_HOME")) + "/zindle.ini";
+}
 
 std::string file_text(const std::string &path, bool *exists) {
     std::ifstream in(path, std::ios::binary);
@@ -79,4 +81,6 @@ void boxes_record() {
     };
 }
 
-void boxes_done() { message_box_answerer = nullptr; }
+void boxes_done() {
+    message_box_answerer = nullptr;
+}
