@@ -63,10 +63,19 @@ bool gate_passed(const placement &g, int32_t x_at_gate) {
     return true; // already judged once: counts as passed
 }
 
+// The value (a now, b before the step) at the moment y passed the line. The player is usually
+// above the line when the step begins; when it was already past it (moved there between
+// steps, by the nudge keys), the line was not crossed in this step and the present value
+// stands: interpolating would divide by a step that did not move when the player stands.
+int32_t value_at_line(int32_t a, int32_t b, int16_t y, int16_t old_y, int16_t line) {
+    if (old_y > line) return a;
+    return crossing_value(a, b, y, old_y, line);
+}
+
 void gate_judge(actor *a, int16_t old_x, int16_t old_y) {
     placement *g = next_gate;
     if (g == nullptr || a->y <= g->y) return;
-    const int32_t x_at_gate = crossing_value(a->x, old_x, a->y, old_y, g->y);
+    const int32_t x_at_gate = value_at_line(a->x, old_x, a->y, old_y, g->y);
     uint16_t mark = GATE_PASSED;
     if (!gate_passed(*g, x_at_gate)) {
         run_start_time = minus(run_start_time, GATE_PENALTY);
@@ -82,7 +91,7 @@ void timed_run_check(const timed_run &run, actor *a, int16_t old_x, int16_t old_
     if (*run.active) {
         run_time = minus(now(), run_start_time);
         if (y > run.finish_y) {
-            const int32_t finish_time = crossing_value(now(), before(), y, old_y, run.finish_y);
+            const int32_t finish_time = value_at_line(now(), before(), y, old_y, run.finish_y);
             *run.active = false;
             run_time = minus(finish_time, run_start_time);
             run_end();

@@ -215,6 +215,21 @@ TEST_F(Runs, OneGateIsJudgedPerStep) {
     EXPECT_EQ((slalom_first_gate + 1)->sprite_id, 26);
 }
 
+TEST_F(Runs, AGateOrFinishAlreadyBehindAStandingPlayerIsJudgedWhereThePlayerIs) {
+    // Nudged below the first gate between steps, the player then stands still: the gate's line
+    // was not crossed in the step, so its x is the player's, and nothing is reported.
+    enter_slalom();
+    place(-500, 970);
+    step(-500, 970, 2000);
+    EXPECT_EQ(check_report_count, 0u);
+    EXPECT_EQ(slalom_first_gate->sprite_id, 25) << "-500 is left of the left-arrow flag";
+    place(-448, 8700);
+    step(-448, 8700, 3000);
+    EXPECT_EQ(check_report_count, 0u);
+    EXPECT_FALSE(slalom_active);
+    EXPECT_EQ(run_time, 3000 - 1020) << "finished now, at the step that found it past the line";
+}
+
 TEST_F(Runs, AMissedGateAddsFiveSecondsToTheInterpolatedFinishTime) {
     enter_slalom(); // crossed the start at 1020
     place(-448, 950);

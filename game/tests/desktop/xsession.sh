@@ -39,7 +39,7 @@ x_start() {
     read -r -t 10 n <&9 || { echo "Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
     export DISPLAY=":$n"
     if [ "${1:-}" = wm ]; then
-        openbox --config-file /dev/null >"$work/wm.log" 2>&1 &
+        openbox >"$work/wm.log" 2>&1 &
         pids+=($!)
         sleep 0.5
     fi
