@@ -88,6 +88,9 @@ int main(int argc, char **argv) {
     for (int t = 0; t < ticks; ++t) {
         if (player_actor == nullptr) { // caught far down the slope: the user starts again
             start_game();
+            // A restart repaints the whole window, as the game's restart does.
+            surface_fill_white(window, 0, 0, WIDTH, HEIGHT);
+            repaint_region(window, view_rect);
             ++restarts;
         }
         steer_down();
