@@ -14,13 +14,8 @@ import sys
 
 W, H = 32, 48
 
-PALETTE = [
-    ('.', '#FFFFFF'), ('#', '#000000'), ('m', '#800000'), ('g', '#008000'),
-    ('o', '#808000'), ('n', '#000080'), ('p', '#800080'), ('t', '#008080'),
-    ('s', '#C0C0C0'), ('d', '#808080'), ('r', '#FF0000'), ('l', '#00FF00'),
-    ('y', '#FFFF00'), ('b', '#0000FF'), ('M', '#FF00FF'), ('c', '#00FFFF'),
-]
-COLOURS = dict(PALETTE)
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from xpm import SPRITE_DIR, write_sprite  # noqa: E402
 
 # 'w' paints white inside the figure (teeth, eye whites): it
 # ends up pure white like the background, but the outline pass treats it as
@@ -129,24 +124,6 @@ def finish(c):
 
 
 # ---------------------------------------------------------------- output
-
-def to_xpm(sid, c):
-    used = {ch for row in c for ch in row} | {'.'}
-    lines = ['/* XPM */', 'static const char *sprite_%02d_xpm[] = {' % sid]
-    colours = [(k, v) for k, v in PALETTE if k in used]
-    body = ['"%d %d %d 1"' % (W, H, len(colours))]
-    body += ['"%s c %s"' % (k, v) for k, v in colours]
-    body += ['"%s"' % ''.join(row) for row in c]
-    lines.append(',\n'.join(body))
-    lines.append('};')
-    return '\n'.join(lines) + '\n'
-
-
-def check(c):
-    assert len(c) == H and all(len(r) == W for r in c)
-    assert all(ch in COLOURS for row in c for ch in row), 'stray character'
-    assert any(ch != '.' for ch in c[H - 1]), 'feet must touch the bottom row'
-
 
 # ---------------------------------------------------------------- shapes
 #
@@ -708,13 +685,9 @@ FRAMES = {
 
 
 def main():
-    here = os.path.dirname(os.path.abspath(__file__))
-    out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, '..', '..', 'game', 'assets', 'sprites')
+    out = sys.argv[1] if len(sys.argv) > 1 else SPRITE_DIR
     for sid, make in sorted(FRAMES.items()):
-        c = make()
-        check(c)
-        with open(os.path.join(out, '%02d.xpm' % sid), 'w') as f:
-            f.write(to_xpm(sid, c))
+        write_sprite(out, sid, make())
 
 
 if __name__ == '__main__':

@@ -14,21 +14,7 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import pixfont  # noqa: E402  (the font every sprite batch shares)
 
-PALETTE = [
-    ('.', '#FFFFFF'), ('#', '#000000'), ('m', '#800000'), ('g', '#008000'),
-    ('o', '#808000'), ('n', '#000080'), ('p', '#800080'), ('t', '#008080'),
-    ('s', '#C0C0C0'), ('d', '#808080'), ('r', '#FF0000'), ('l', '#00FF00'),
-    ('y', '#FFFF00'), ('b', '#0000FF'), ('M', '#FF00FF'), ('c', '#00FFFF'),
-]
-COLOURS = dict(PALETTE)
-
-SIZES = {
-    1: (16, 32), 2: (16, 32), 3: (24, 28), 4: (24, 28), 5: (16, 32),
-    6: (24, 28), 7: (24, 28), 8: (24, 28), 9: (24, 28), 10: (24, 28),
-    11: (24, 28), 12: (32, 32), 13: (32, 24), 14: (32, 32), 15: (28, 31),
-    16: (28, 31), 17: (28, 34), 18: (32, 26), 19: (32, 32), 20: (31, 24),
-    21: (25, 31), 22: (25, 31),
-}
+from xpm import SIZES, SPRITE_DIR, write_sprite  # noqa: E402
 
 # mirror id -> the pose it flips
 MIRRORS = {5: 2, 6: 3, 7: 4, 9: 8, 11: 10, 16: 15, 22: 21}
@@ -680,26 +666,10 @@ def build():
     return sprites
 
 
-def xpm(n, g):
-    used = {c for row in g for c in row} | {'.'}
-    lines = ['/* XPM */', f'static const char *sprite_{n:02d}_xpm[] = {{',
-             f'"{len(g[0])} {len(g)} {len(used)} 1",']
-    for ch, rgb in PALETTE:
-        if ch in used:
-            lines.append(f'"{ch} c {rgb}",')
-    for j, row in enumerate(g):
-        lines.append('"' + ''.join(row) + '"' + (',' if j < len(g) - 1 else ''))
-    lines.append('};')
-    return '\n'.join(lines) + '\n'
-
-
 def main():
-    here = os.path.dirname(os.path.abspath(__file__))
-    out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(
-        here, '..', '..', 'game', 'assets', 'sprites')
+    out = sys.argv[1] if len(sys.argv) > 1 else SPRITE_DIR
     for n, g in sorted(build().items()):
-        with open(os.path.join(out, f'{n:02d}.xpm'), 'w') as f:
-            f.write(xpm(n, g))
+        write_sprite(out, n, g)
 
 
 if __name__ == '__main__':

@@ -17,19 +17,7 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import pixfont  # noqa: E402
 
-PALETTE = [
-    ('.', '#FFFFFF'), ('#', '#000000'), ('m', '#800000'), ('g', '#008000'),
-    ('o', '#808000'), ('n', '#000080'), ('p', '#800080'), ('t', '#008080'),
-    ('s', '#C0C0C0'), ('d', '#808080'), ('r', '#FF0000'), ('l', '#00FF00'),
-    ('y', '#FFFF00'), ('b', '#0000FF'), ('M', '#FF00FF'), ('c', '#00FFFF'),
-]
-COLOURS = dict(PALETTE)
-
-SIZES = {
-    53: (93, 57), 54: (52, 10), 55: (92, 30), 56: (63, 32), 57: (42, 27),
-    58: (42, 27), 59: (50, 29), 60: (50, 29), 61: (40, 36), 62: (44, 36),
-    63: (40, 35), 64: (24, 64), 65: (26, 32), 66: (26, 32), 67: (26, 32),
-}
+from xpm import ASSETS, check, to_xpm, write_sprite  # noqa: E402
 
 # Bevel shades of the board and cloth colours: (light edge, dark edge).
 SHADES = {
@@ -312,24 +300,6 @@ def course_sign(w, h, face, words, arrow_kind, beside=False):
 
 # ---------------------------------------------------------------- output
 
-def to_xpm(name, c):
-    w, h = size(c)
-    used = {ch for row in c for ch in row} | {'.'}
-    colours = [(k, v) for k, v in PALETTE if k in used]
-    body = ['"%d %d %d 1"' % (w, h, len(colours))]
-    body += ['"%s c %s"' % (k, v) for k, v in colours]
-    body += ['"%s"' % ''.join(row) for row in c]
-    return ('/* XPM */\nstatic const char *%s[] = {\n' % name
-            + ',\n'.join(body) + '\n};\n')
-
-
-def check(sid, c):
-    w, h = SIZES[sid]
-    assert size(c) == (w, h) and all(len(r) == w for r in c), sid
-    assert all(ch in COLOURS for row in c for ch in row), sid
-    assert any(ch != '.' for ch in c[h - 1]), '%d: base must touch the bottom' % sid
-
-
 def build():
     from signs_art import title, version, tower, chairs
     s = {}
@@ -351,17 +321,12 @@ def build():
 
 
 def main():
-    here = os.path.dirname(os.path.abspath(__file__))
-    out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(
-        here, '..', '..', 'game', 'assets')
-    os.makedirs(os.path.join(out, 'sprites'), exist_ok=True)
+    out = sys.argv[1] if len(sys.argv) > 1 else ASSETS
     for sid, c in build().items():
-        check(sid, c)
-        with open(os.path.join(out, 'sprites', '%02d.xpm' % sid), 'w') as f:
-            f.write(to_xpm('sprite_%02d_xpm' % sid, c))
+        write_sprite(os.path.join(out, 'sprites'), sid, c)
     from signs_art import icon
     ic = icon()
-    assert size(ic) == (32, 32)
+    check('icon', ic, size=(32, 32), stands=False)
     with open(os.path.join(out, 'icon.xpm'), 'w') as f:
         f.write(to_xpm('icon_vok_xpm', ic))
 
