@@ -2,9 +2,10 @@
 """Draws the player's 22 poses (sprites 01..22) and writes them as XPM files.
 
 The poses are drawn as flat colour fills; the black outline is added by the
-generator so every pose has the same line. The hat is the same in every pose
-(build() checks it against the two hat drawings below, front and side), and
-mirrored poses are produced by flipping their partner, never drawn twice.
+generator so every pose has the same line. The hat is the same in every
+upright pose (build() checks it against the two hat drawings below, front and
+side; the view from above, 17, and the upside-down 20 draw it their own way),
+and mirrored poses are produced by flipping their partner, never drawn twice.
 
 Usage: player.py [output_dir]   (default: game/assets/sprites of the repo)
 """
@@ -43,13 +44,6 @@ def flip_h(g):
 
 def flip_v(g):
     return [list(row) for row in g[::-1]]
-
-
-def rot_cw(g):
-    """Quarter turn clockwise."""
-    h = len(g)
-    w = len(g[0])
-    return [[g[h - 1 - j][i] for j in range(h)] for i in range(w)]
 
 
 def line(g, x0, y0, x1, y1, ch):
@@ -395,41 +389,44 @@ d........rrrrrrmmm..........
 ##########################..
 ''')
 
+# Seen from above: the top of the hat with its bobble foremost, the shoulders
+# spread round it, the runners side by side reaching down the screen and
+# snow spraying off them to both sides.
 POSE_17 = grid('''
 ............................
-............................
-.............yy.............
-.............yo.............
-............#oo#............
-...........yyyyyo...........
-..........yyyyyyoo..........
-..........yyyyyyoo..........
-..........yyyyyyoo..........
-..........oooooooo..........
-...........ssssss...........
-..##......rrmmmmrm......##..
-..##r...rrrrrrrrrmm...mm##..
-..d..rrrrrrrrrrrrrmmmmm..d..
-..d...rrrrrrrr#rrrrmmm...d..
-..d.......rrrr#rrrmm.....d..
-.d........rrrr#rrrmm......d.
-.d........rrrr#rrrmm......d.
-.d........mmmmmmmmmm......d.
-.d........nnnnnnnnnn......d.
-d.........nnnnnnnnnn.......d
-d.........nnnnnnnnnn.......d
-d..........nnnn#nnn........d
-...........nnnn#nnn.........
-...........nnnn#nnn.........
-....C.....#########......C..
-..S...C...#########...C...S.
-...S.C....#########....C.S..
-.S..SC.S..####.####.S.CS..S.
-..SCSS.SS.####.####.SS.SSCS.
-.SSCSSSSSS####S####SSSSSCSS.
-SSCSSSSSSS####S####SSSSSSCSS
-.SSSSSCSSSS##SSS##SSSSCSSSS.
-..SSSSSSSSSSSSSSSSSSSSSSSS..
+............yyyy............
+..........yyyyyyyy..........
+..........yyoooyyyo.........
+.........yyoyyy#yyo.........
+.........yoyyyyy#yo.........
+.........yoyyyyo#oo.........
+......rrryyoyoo#ooorrm......
+....rrrrryy###oooorrrmmm....
+..rrrrrrrryyyyoooorrrrrmmm..
+.rrrrrrrrrrroooorrrrrrrrmmm.
+.rrrrrrrrrrrrrrrrrrrrrrrmmm.
+.rrrrrrrrrrrrrrrrrrrrrrmmmm.
+..rrrrrrrrrrrrrrrrrrrrmmmm..
+..rrr..rrrrrrrrrrrrrm..rmm..
+..rrr...rrrrrrrrrrrm...rmm..
+..###...rrrrrrrrrrrm...###..
+..###...mmmmmmmmmmmm...###..
+...d.....nnnn##nnnn.....d...
+...d.....nnnn##nnnn.....d...
+..d......nnnn##nnnn......d..
+..d.......###..###.......d..
+..d...S...###..###...S...d..
+.d..S...S.###..###.S...S..d.
+.d.C...S..###..###..S...C.d.
+.dS...S..S###..###S..S...Sd.
+.d...S..S.###..###.S..S...d.
+d..S..S.SC###..###CS.S..S..d
+dC..S..S.S###..###S.S..S..Cd
+...S..S.SS###..###SS.S..S...
+..S..S.SCS###..###SCS.S..S..
+.....S.SSS###SS###SSS.S.....
+...S..SSSS.##SS##.SSSS..S...
+......SSSS.##SS##.SSSS......
 ''')
 
 POSE_21 = grid('''
@@ -499,6 +496,36 @@ UPRIGHT_19 = grid('''
 .............##...##............
 .............##...##............
 .............##...##............
+''')
+
+# Upside down, seen from the front: the hat is stuck in the snow, the legs
+# stand apart in the air with a runner across each boot (they face the sky,
+# so their tips curl down) and the arms reach down with the poles flung out.
+UPSIDE_DOWN_20 = grid('''
+...............................
+..###########.....###########..
+.############.....############.
+.#.....####.........####.....#.
+.......####.........####.......
+.......nnnn.........nnnn.......
+........nnnn.......nnnn........
+.........nnnn.....nnnn.........
+.........nnnnn...nnnnn.........
+..........nnnnn#nnnnn..........
+..........mmmmmmmmmmm..........
+d.........rrrrrrrrrrm.........d
+d.........rrrrrrrrrrm.........d
+.d.....rrrrrrrrrrrrrrmmm.....d.
+.d....rrrr.mmmmmmmmm.mmmm....d.
+..d..rrr....sssssss....mmm..d..
+..d.rr......sssrmss......mm.d..
+...##.......s#sss#s.......##...
+...##......ooooooooo......##...
+...........yyyyyyyoo...........
+...........yyyyyyyoo...........
+.........S..yyyyyyo..S.........
+......S.SSCSS#ooo#SSCSS.S......
+....SSSSSSSSSSyyoSSSSSSSSSSS...
 ''')
 
 # The crashed figure lies in the snow, hat knocked off, eyes crossed out,
@@ -582,13 +609,6 @@ def pose_18():
     return flip_v(under(outline(body), back))
 
 
-def pose_20():
-    # the tucked figure turned a quarter over: halfway round a flip
-    tuck = rot_cw([row[:24] for row in POSE_21])
-    g = blank(31, 24)
-    return paste(g, tuck, 0, 0)
-
-
 def pose_12():
     g = [row[:] for row in CRASH_12]
     for y in range(5):
@@ -647,7 +667,7 @@ def build():
     drawn = {
         1: POSE_01, 2: POSE_02, 3: POSE_03, 4: POSE_04, 8: POSE_08,
         10: POSE_10, 12: pose_12(), 13: POSE_13, 14: POSE_14, 15: POSE_15,
-        17: POSE_17, 18: None, 19: flip_v(UPRIGHT_19), 20: pose_20(),
+        17: POSE_17, 18: None, 19: flip_v(UPRIGHT_19), 20: UPSIDE_DOWN_20,
         21: POSE_21,
     }
     sprites = {}
