@@ -92,7 +92,7 @@ void activate_event(int32_t active) {
     window_active = active;
     if (active != 0) {
         SDL_SetWindowInputFocus(main_window);
-        focus_gained_at = SDL_GetTicks();
+        focus_gained_at = clock_milliseconds();
         click_may_be_activation = true;
     }
     game_active_update();
@@ -315,7 +315,7 @@ void main_window_event(const SDL_Event &e) {
     case SDL_MOUSEBUTTONDOWN: {
         if (e.button.button != SDL_BUTTON_LEFT) break;
         const bool activation =
-            click_may_be_activation && SDL_GetTicks() - focus_gained_at < ACTIVATION_CLICK_WINDOW;
+            click_may_be_activation && clock_milliseconds() - focus_gained_at < ACTIVATION_CLICK_WINDOW;
         click_may_be_activation = false;
         if (game_active && !activation) left_button_down();
         break;

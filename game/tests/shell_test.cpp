@@ -239,6 +239,30 @@ TEST_F(Shell, ThePointerSteersOnlyAfterItsPlaceIsKnown) {
     EXPECT_NE(steered, 0) << "a pointer far to the left turns the figure";
 }
 
+TEST_F(Shell, TheClickThatActivatesTheWindowOnlyActivatesIt) {
+    SDL_Event click{};
+    click.type = SDL_MOUSEBUTTONDOWN;
+    click.button.button = SDL_BUTTON_LEFT;
+    send(window_event(SDL_WINDOWEVENT_FOCUS_LOST));
+    set_pose(0, 0, 4);
+    send(window_event(SDL_WINDOWEVENT_FOCUS_GAINED));
+    clock_now += 20;
+    send(click); // the press that brought the window forward
+    EXPECT_EQ(player_actor->appearance, 0) << "no jump";
+    EXPECT_EQ(player_actor->dz, 0);
+    clock_now += 20;
+    send(click); // the next one is a click of the game's
+    EXPECT_EQ(player_actor->appearance, POSE_JUMP);
+
+    // A click long after the window became active is the game's too.
+    set_pose(0, 0, 4);
+    send(window_event(SDL_WINDOWEVENT_FOCUS_LOST));
+    send(window_event(SDL_WINDOWEVENT_FOCUS_GAINED));
+    clock_now += 5000;
+    send(click);
+    EXPECT_EQ(player_actor->appearance, POSE_JUMP);
+}
+
 TEST_F(Shell, WithoutAPlayerEnterClickAndF2StartANewGame) {
     for (auto restart : {+[] { key_down(13); }, +[] { left_button_down(); },
                          +[] { key_down(113); }}) {
