@@ -23,7 +23,7 @@ constexpr unsigned STRING_CACHE_SIZE = 20;
 extern char **string_cache;
 bool string_cache_allocate();
 
-// ---- Windows -----------------------------------------------------------------------------
+// ---- Main window and panel ---------------------------------------------------------------
 
 extern SDL_Window *main_window;
 
@@ -62,7 +62,8 @@ void game_restart();
 extern bool pointer_known;
 extern int16_t pointer_x, pointer_y;
 
-// Windows-style virtual-key code of a key press, 0 for keys the game does not know.
+// The game's key code of a key press (13 Enter, 27 Esc, 33..40 paging and arrow keys, 45
+// Insert, 96..105 the keypad digits, 113 F2, 114 F3), 0 for keys the game does not know.
 int virtual_key_of(int sdl_scancode, int sdl_keycode, int sdl_modifiers);
 void key_down(int virtual_key);
 void character(char c);
