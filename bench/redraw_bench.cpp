@@ -40,14 +40,6 @@ double percentile(std::vector<double> v, double p) {
     return v[i];
 }
 
-bool allocate_blocks() {
-    sprite_table = static_cast<sprite *>(fixed_block(sizeof(sprite) * SPRITE_COUNT));
-    actor_pool = static_cast<actor *>(fixed_block(sizeof(actor) * ACTOR_POOL_SIZE));
-    placement_store =
-        static_cast<placement *>(fixed_block(sizeof(placement) * PLACEMENT_STORE_SIZE));
-    return string_cache_allocate() && sprite_table && actor_pool && placement_store;
-}
-
 // Keeps the figure on the fall line whenever it stands on the snow.
 void steer_down() {
     actor *p = player_actor;
@@ -67,7 +59,7 @@ void start_game() {
 
 int main(int argc, char **argv) {
     const int ticks = argc > 1 ? std::atoi(argv[1]) : 5000;
-    if (ticks <= 0 || !allocate_blocks()) return 1;
+    if (ticks <= 0 || !fixed_blocks_allocate()) return 1;
     surface *window = surface_create(WIDTH, HEIGHT);
     if (window == nullptr || !sprites_init(window)) {
         std::fprintf(stderr, "redraw_bench: no window surface or sprites\n");

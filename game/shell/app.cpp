@@ -54,17 +54,6 @@ Uint32 post_tick(Uint32 interval, void *) {
     return interval;
 }
 
-bool fixed_blocks_allocate() {
-    if (!string_cache_allocate()) return false;
-    sprite_table = static_cast<sprite *>(fixed_block(sizeof(sprite) * SPRITE_COUNT));
-    if (sprite_table == nullptr) return false;
-    actor_pool = static_cast<actor *>(fixed_block(sizeof(actor) * ACTOR_POOL_SIZE));
-    if (actor_pool == nullptr) return false;
-    placement_store =
-        static_cast<placement *>(fixed_block(sizeof(placement) * PLACEMENT_STORE_SIZE));
-    return placement_store != nullptr;
-}
-
 rect client_rect() {
     int w = 0, h = 0;
     SDL_GetWindowSize(main_window, &w, &h);
@@ -189,6 +178,19 @@ void event_loop() {
 
 } // namespace
 
+bool fixed_blocks_allocate() {
+    // Blocks already had are kept: tests and tools may have taken the string cache first.
+    if (string_cache == nullptr && !string_cache_allocate()) return false;
+    if (sprite_table == nullptr)
+        sprite_table = static_cast<sprite *>(fixed_block(sizeof(sprite) * SPRITE_COUNT));
+    if (actor_pool == nullptr)
+        actor_pool = static_cast<actor *>(fixed_block(sizeof(actor) * ACTOR_POOL_SIZE));
+    if (placement_store == nullptr)
+        placement_store =
+            static_cast<placement *>(fixed_block(sizeof(placement) * PLACEMENT_STORE_SIZE));
+    return sprite_table != nullptr && actor_pool != nullptr && placement_store != nullptr;
+}
+
 bool shell_start() {
     if (!fixed_blocks_allocate()) {
         fatal_warning("Insufficient local memory.");
@@ -279,7 +281,7 @@ void pause_toggle() {
     if (paused) {
         timer_stop();
         SDL_SetWindowTitle(main_window, load_string(2));
-        repaint_window(false);
+        repaint_window();
     } else {
         SDL_SetWindowTitle(main_window, load_string(1));
         timer_start();

@@ -83,7 +83,7 @@ void size_event(bool minimised) {
     window_minimised = minimised;
     game_active_update();
     if (game_active) {
-        repaint_window(true);
+        repaint_window();
         paint_now();
     }
 }
@@ -115,7 +115,7 @@ void window_event(const SDL_WindowEvent &w) {
     case SDL_WINDOWEVENT_HIDDEN: size_event(true); break;
     case SDL_WINDOWEVENT_FOCUS_GAINED: activate_event(1); break;
     case SDL_WINDOWEVENT_FOCUS_LOST: activate_event(0); break;
-    case SDL_WINDOWEVENT_EXPOSED: repaint_window(false); break;
+    case SDL_WINDOWEVENT_EXPOSED: repaint_window(); break;
     case SDL_WINDOWEVENT_CLOSE: main_window_destroy(); break;
     default: break;
     }
@@ -237,7 +237,7 @@ void left_button_down() {
 void game_restart() {
     game_reset();
     if (paused) pause_toggle();
-    repaint_window(true);
+    repaint_window();
     if (!new_game()) {
         main_window_destroy();
         return;
@@ -245,8 +245,9 @@ void game_restart() {
     paint_now();
 }
 
-void repaint_window(bool) {
-    // Painting always fills with white first, so erasing or not comes to the same pixels.
+void repaint_window() {
+    // Painting always fills with white first, so a request with or without erasing comes to
+    // the same pixels.
     paint_pending = true;
 }
 
@@ -257,11 +258,7 @@ void paint_now() {
                        view_rect.right - view_rect.left, view_rect.bottom - view_rect.top);
     repaint_region(window_surface, view_rect);
     painted_rects_clear(); // the whole window goes to the screen below
-    if (status_window != nullptr && status_dc != nullptr) {
-        status_paint(status_dc);
-        status_repaint_pending = true;
-        present_window();
-    }
+    status_repaint();
     SDL_UpdateWindowSurface(main_window);
 }
 

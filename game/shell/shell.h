@@ -22,6 +22,9 @@ void shell_finish();
 constexpr unsigned STRING_CACHE_SIZE = 20;
 extern char **string_cache;
 bool string_cache_allocate();
+// The four fixed blocks of start-up: string cache, sprite table, actor pool, placement store.
+// False when any of them cannot be had.
+bool fixed_blocks_allocate();
 
 // ---- Main window and panel ---------------------------------------------------------------
 
@@ -74,7 +77,7 @@ void left_button_down();
 void present_window();
 // Asks for the whole main window to be painted (filled white, then every actor drawn); the
 // paint happens when the event in hand is done, or at once through paint_now().
-void repaint_window(bool erase);
+void repaint_window();
 void paint_now();
 // Draws the status panel and shows it in its corner.
 void status_repaint();

@@ -15,14 +15,6 @@ class ActorStore : public testing::Test {
     void TearDown() override { EXPECT_EQ(pool_invariant_violation(), ""); }
 };
 
-// Pretends the redraw has shown the actor, as it would at the end of a frame.
-actor *shown(actor *a) {
-    actor_screen_rect(a);
-    a->flags |= ACTOR_ON_SCREEN;
-    a->flags &= ~ACTOR_CHANGED;
-    return a;
-}
-
 TEST_F(ActorStore, ResetChainsThePoolInOrderAndCreationTakesFromTheHead) {
     for (int i = 0; i < ACTOR_POOL_SIZE; ++i) {
         ASSERT_NE(free_actors, nullptr);

@@ -17,13 +17,6 @@ class Camera : public testing::Test {
     }
 };
 
-actor *shown(actor *a) {
-    actor_screen_rect(a);
-    a->flags |= ACTOR_ON_SCREEN;
-    a->flags &= ~ACTOR_CHANGED;
-    return a;
-}
-
 TEST(Rect, OverlapIsStrict) {
     const rect b{10, 10, 20, 20};
     const struct {

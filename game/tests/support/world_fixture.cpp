@@ -13,13 +13,7 @@
 uint32_t test_clock = 1000;
 
 void world_fresh(int width, int height) {
-    if (actor_pool == nullptr) {
-        if (string_cache == nullptr) string_cache_allocate();
-        sprite_table = static_cast<sprite *>(fixed_block(sizeof(sprite) * SPRITE_COUNT));
-        actor_pool = static_cast<actor *>(fixed_block(sizeof(actor) * ACTOR_POOL_SIZE));
-        placement_store =
-            static_cast<placement *>(fixed_block(sizeof(placement) * PLACEMENT_STORE_SIZE));
-    }
+    if (actor_pool == nullptr) fixed_blocks_allocate();
     if (sprite_table[1].width == 0) sprite_table_fill_sizes();
     actor_pool_reset();
     player_actor = nullptr;
@@ -39,6 +33,13 @@ void world_fresh(int width, int height) {
 actor *place_sprite(int32_t kind, uint16_t sprite_id, int16_t x, int16_t y, int16_t z) {
     actor *a = actor_create_with_sprite(kind, sprite_id);
     if (a != nullptr) actor_move(a, x, y, z);
+    return a;
+}
+
+actor *shown(actor *a) {
+    actor_screen_rect(a);
+    a->flags |= ACTOR_ON_SCREEN;
+    a->flags &= ~ACTOR_CHANGED;
     return a;
 }
 

@@ -19,6 +19,10 @@ extern uint32_t test_clock;
 // Creates an actor with a sprite at a world position, the way scenery is placed.
 actor *place_sprite(int32_t kind, uint16_t sprite_id, int16_t x, int16_t y, int16_t z = 0);
 
+// Marks the actor as the redraw leaves it after painting it: shown at its current rectangle,
+// nothing changed since.
+actor *shown(actor *a);
+
 // The pool invariant: world list plus free list hold exactly the 100 records, each once, and
 // total_sprite_area is the sum over live, non-ghost, non-dead actors. Empty when it holds,
 // else a description of what is wrong.
