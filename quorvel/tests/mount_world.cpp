@@ -1,5 +1,6 @@
 #include "mount_world.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <ftw.h>
 #include <signal.h>
@@ -24,6 +25,16 @@ const char *quorvel_binary() { return QVL_BINARY; }
 const char *quorvel_plain_io_binary() { return QVL_PLAIN_IO_BINARY; }
 
 static void sleep_ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+// Descriptors the process holds; -1 once it is gone.
+static int open_fds(pid_t pid) {
+  DIR *d = opendir(("/proc/" + std::to_string(pid) + "/fd").c_str());
+  if (d == nullptr) return -1;
+  int n = 0;
+  while (readdir(d) != nullptr) n++;
+  closedir(d);
+  return n - 2;  // . and ..
+}
 
 bool mounts_possible(std::string &why) {
   if (geteuid() != 0) {
@@ -160,7 +171,10 @@ void start_quorvel(qvl_world &w, const qvl_launch &launch) {
   close(log_fd);
   w.pid = pid;
   for (int i = 0; i < 3000; i++) {  // up to 30 s: a sanitizer build starts slowly
-    if (is_mounted(w.mnt, "fuse")) return;
+    if (is_mounted(w.mnt, "fuse")) {
+      w.idle_fds = open_fds(pid);
+      return;
+    }
     int status;
     if (waitpid(pid, &status, WNOHANG) == pid) {
       w.pid = -1;
@@ -175,6 +189,10 @@ void start_quorvel(qvl_world &w, const qvl_launch &launch) {
 int stop_quorvel(qvl_world &w) {
   if (w.pid < 0) return w.status;
   if (is_mounted(w.mnt, "fuse")) {
+    // The kernel hands the daemon its releases after close() has returned; unmounting before
+    // they arrive would end the daemon with handles still open (a leak at exit, through no
+    // fault of its own). Wait, briefly, until it holds no more than it did when idle.
+    for (int i = 0; i < 200 && w.idle_fds >= 0 && open_fds(w.pid) > w.idle_fds; i++) sleep_ms(10);
     bool done = false;
     for (int i = 0; i < 100 && !done; i++) {  // a descriptor may still be closing
       done = umount2(w.mnt.c_str(), 0) == 0 || errno != EBUSY;

@@ -21,6 +21,7 @@ struct qvl_world {
   bool dev_mounted = false;
   pid_t pid = -1;    // the daemon, while it runs
   int status = -1;   // its wait status once it ended
+  int idle_fds = -1; // descriptors the daemon holds with nothing open through the mount
 };
 
 // How to start the daemon.
