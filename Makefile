@@ -1,7 +1,7 @@
 # Thin wrapper around the CMake tree: the README's commands.
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps run check bench install clean
+.PHONY: all deps run check bench install deb clean
 
 all: deps
 	cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
@@ -26,5 +26,9 @@ bench: deps
 install: all
 	cmake --install build
 
+# dist/vokmar_VERSION_ARCH.deb and dist/quorvel_VERSION_ARCH.deb
+deb: deps
+	scripts/make-deb dist
+
 clean:
-	rm -rf build build-check build-bench build-fuzz
+	rm -rf build build-check build-bench build-fuzz build-deb dist
