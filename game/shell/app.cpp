@@ -2,6 +2,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 
@@ -91,6 +92,8 @@ bool main_window_create() {
     main_window = SDL_CreateWindow(load_string(1), frame.x, frame.y, frame.w, frame.h,
                                    SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
     if (main_window == nullptr) return false;
+    // Asked for again once the window is shown and its frame known (main_window_fit): set on
+    // the hidden window alone, it does not reach every window manager.
     SDL_SetWindowMinimumSize(main_window, MIN_WIDTH, MIN_HEIGHT);
     set_icon();
     window_surface = surface_wrap(SDL_GetWindowSurface(main_window));
@@ -121,7 +124,7 @@ bool status_window_create() {
 bool window_setup() {
     setenv("SDL_VIDEO_X11_WMCLASS", "VokMain", 1);
     setenv("SDL_VIDEO_WAYLAND_WMCLASS", "VokMain", 1);
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER | SDL_INIT_EVENTS) != 0) return false;
+    if (!video_start() || SDL_InitSubSystem(SDL_INIT_TIMER | SDL_INIT_EVENTS) != 0) return false;
     SDL_DisplayMode mode;
     if (SDL_GetDesktopDisplayMode(0, &mode) != 0) return false;
     screen_width = static_cast<int16_t>(mode.w);
@@ -165,9 +168,12 @@ void event_loop() {
         if (e.type == tick_event_type) {
             tick_pending = false;
             tick_callback();
+        } else if (e.type == sound_idle_event_type && sound_idle_event_type != 0) {
+            sounds_idle();
         } else if (e.type == raise_event_type) {
             if (main_window == nullptr) continue;
-            if (SDL_GetWindowFlags(main_window) & SDL_WINDOW_MINIMIZED) SDL_RestoreWindow(main_window);
+            if (SDL_GetWindowFlags(main_window) & SDL_WINDOW_MINIMIZED)
+                SDL_RestoreWindow(main_window);
             SDL_RaiseWindow(main_window);
         } else {
             main_window_event(e);
@@ -177,6 +183,20 @@ void event_loop() {
 }
 
 } // namespace
+
+// By default SDL composes an X11 window surface through an OpenGL texture and sends the whole
+// window on every update; without a GPU that is a software renderer costing a third of a core,
+// and the painted-rectangle updates buy nothing. The native framebuffer (shared memory) sends
+// only the rectangles painted. A user's own SDL_FRAMEBUFFER_ACCELERATION in the environment
+// still wins: the default priority never overrides it. Other video drivers keep SDL's choice:
+// Wayland has no native framebuffer, and SDL would then have no window surface at all.
+bool video_start() {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    const char *driver = SDL_GetCurrentVideoDriver();
+    if (driver != nullptr && SDL_strcmp(driver, "x11") == 0)
+        SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
+    return true;
+}
 
 bool fixed_blocks_allocate() {
     // Blocks already had are kept: tests and tools may have taken the string cache first.
@@ -289,9 +309,14 @@ void pause_toggle() {
 }
 
 void main_window_fit() {
-    // The window manager's frame is known only once the window is shown.
+    // The window manager's frame is known only once the window is shown. The smallest size
+    // is the outer one, frame included, so the client may shrink by the frame's width.
     int top = 0, left = 0, bottom = 0, right = 0;
-    if (SDL_GetWindowBordersSize(main_window, &top, &left, &bottom, &right) != 0) return;
+    if (SDL_GetWindowBordersSize(main_window, &top, &left, &bottom, &right) != 0) {
+        top = left = bottom = right = 0;
+    }
+    SDL_SetWindowMinimumSize(main_window, std::max(MIN_WIDTH - left - right, 1),
+                             std::max(MIN_HEIGHT - top - bottom, 1));
     if (top + left + bottom + right == 0) return;
     const SDL_Rect frame = main_window_frame(top, bottom, left + right);
     int w = 0, h = 0;
@@ -305,7 +330,8 @@ void status_window_place() {
     if (status_window == nullptr) return;
     const int w = static_cast<int16_t>(status_width + 4);
     const int h = static_cast<int16_t>(status_height + 4);
-    status_window->area = rect{view_rect.right - w, view_rect.top, view_rect.right, view_rect.top + h};
+    status_window->area =
+        rect{view_rect.right - w, view_rect.top, view_rect.right, view_rect.top + h};
     status_resize(rect{0, 0, w, h});
     const SDL_Rect hole{status_window->area.left, status_window->area.top, w, h};
     if (window_surface != nullptr) surface_set_hole(window_surface, &hole);

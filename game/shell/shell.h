@@ -18,6 +18,9 @@ int vok_main();
 bool shell_start();
 // Teardown after the event loop.
 void shell_finish();
+// Starts SDL's video (the window manager's WM_CLASS taken from the environment) with the
+// framebuffer the shell wants for window surfaces; false when there is no display.
+bool video_start();
 
 constexpr unsigned STRING_CACHE_SIZE = 20;
 extern char **string_cache;
