@@ -87,10 +87,10 @@ void status_repaint();
 
 // ---- Timer -------------------------------------------------------------------------------
 
-// The SDL event type of a tick; registered at start-up.
-extern uint32_t tick_event_type;
+// The SDL event type of a request from another start to come to the front; registered at
+// start-up.
 extern uint32_t raise_event_type;
-// Runs the tick if the game is active; called for each tick event.
+// Runs the tick if the game is active; the event loop calls it whenever a tick is due.
 void tick_callback();
 
 // ---- Message boxes -----------------------------------------------------------------------
