@@ -24,6 +24,7 @@ constexpr int SIGN = 32;       // the warning or information sign
 constexpr int SIGN_GAP = 14;   // from the sign to the text
 constexpr int BUTTON_GAP = 10; // between two buttons
 constexpr int BUTTON_MIN_WIDTH = 76;
+constexpr int TITLE_BAR_BUTTONS = 120; // what a title bar needs besides the caption
 constexpr uint32_t BLACK = 0x000000, WHITE = 0xFFFFFF, YELLOW = 0xFFFF00, BLUE = 0x0000FF;
 
 struct button {
@@ -64,7 +65,7 @@ int dismissal(const box &b) {
     return b.style == BOX_WARNING_OK_CANCEL ? BOX_CANCEL : BOX_OK;
 }
 
-void layout(box &b) {
+void layout(box &b, const char *caption) {
     const int line = text_font_height(b.font);
     int text_width = 0;
     for (const std::string &l : b.lines)
@@ -79,7 +80,10 @@ void layout(box &b) {
     const int button_height = line + 12;
     const int buttons_width = b.button_count * button_width + (b.button_count - 1) * BUTTON_GAP;
 
-    b.width = std::max(PAD + SIGN + SIGN_GAP + text_width + PAD, PAD + buttons_width + PAD);
+    // Wide enough for the caption in the window manager's title bar beside its buttons.
+    const int caption_width = ::text_width(b.font, caption) + TITLE_BAR_BUTTONS;
+    b.width = std::max(
+        {PAD + SIGN + SIGN_GAP + text_width + PAD, PAD + buttons_width + PAD, caption_width});
     b.height = PAD + content + PAD + button_height + PAD;
     b.text_top = PAD + (content - text_height) / 2;
     int x = (b.width - buttons_width) / 2;
@@ -339,7 +343,7 @@ int box_window_run(SDL_Window *owner, const char *caption, const char *text,
     b.lines = split_lines(text);
     b.font = text_font_open_sized(BOX_FONT_PIXELS);
     if (b.font == nullptr) return 0;
-    layout(b);
+    layout(b, caption);
     if (!create(b, caption)) {
         text_font_close(b.font);
         return 0;
