@@ -4,11 +4,11 @@
 # CPU time of the whole process (user + system, every thread, also threads that have ended)
 # read from /proc: first 8 s standing at the start, then 15 s skiing straight down in fast
 # mode, steered with real key presses. Goals: at most 0.5 % of one core standing and 1.5 %
-# skiing.
+# skiing, on the machine as it is (here, as on most machines without a GPU, no sound card).
+# A second round gives the same figures with SDL's dummy audio device standing in for a sound
+# card: the game's audio device then exists, paused while nothing plays.
 #
 # Usage: bench/desktop_cpu.sh BUILD_DIR
-# DESKTOP_BENCH_SOUND=0 runs it with "nosound"; by default SDL's dummy audio device stands in
-# for a sound card, so the sound path is part of the figures.
 set -euo pipefail
 
 build=$(realpath "${1:?usage: bench/desktop_cpu.sh BUILD_DIR}")
@@ -42,58 +42,75 @@ openbox >"$work/wm.log" 2>&1 &
 pids+=($!)
 sleep 0.5
 
-args=()
-if [ "${DESKTOP_BENCH_SOUND:-1}" = 0 ]; then
-    args=(nosound)
-else
-    export SDL_AUDIODRIVER=dummy
-fi
-"$game" "${args[@]}" >"$work/game.log" 2>&1 &
-game_pid=$!
-pids+=($game_pid)
-
-id=""
-for _ in $(seq 100); do
-    id=$(xdotool search --name '^Vokmar$' 2>/dev/null | head -n 1) && [ -n "$id" ] && break
-    sleep 0.1
-done
-[ -n "$id" ] || { echo "desktop benchmark: no game window" >&2; cat "$work/game.log" >&2; exit 1; }
-xdotool windowactivate --sync "$id" 2>/dev/null || true
-sleep 1 # start-up work is not what is measured
-
-ticks_per_second=$(getconf CLK_TCK)
-# utime and stime of the whole process, in clock ticks: fields 14 and 15 of /proc/PID/stat,
-# counted after the command name, which may hold blanks.
-cpu_ticks() {
-    local stat
+# The CPU time of the whole process, as "thread-ids exact-ns coarse-ns". utime and stime
+# (fields 14 and 15 of /proc/PID/stat, after the command name, which may hold blanks) count
+# every thread, also those that have ended, but only in clock ticks of 10 ms; the scheduler's
+# run time of each thread (/proc/PID/task/*/schedstat) is exact to the nanosecond. The exact
+# sum is used when no thread began or ended between two readings.
+ns_per_tick=$((1000000000 / $(getconf CLK_TCK)))
+cpu_reading() {
+    local stat tasks="" sum=0 t
     stat=$(<"/proc/$game_pid/stat")
     stat=${stat##*) }
     read -r -a f <<<"$stat"
-    echo $((f[11] + f[12]))
+    for t in /proc/"$game_pid"/task/*; do
+        tasks+="${t##*/},"
+        read -r run _ <"$t/schedstat"
+        sum=$((sum + run))
+    done
+    echo "$tasks $sum $(((f[11] + f[12]) * ns_per_tick))"
+}
+# CPU nanoseconds between two readings.
+cpu_between() {
+    read -r tasks0 exact0 coarse0 <<<"$1"
+    read -r tasks1 exact1 coarse1 <<<"$2"
+    if [ "$tasks0" = "$tasks1" ]; then echo $((exact1 - exact0)); else echo $((coarse1 - coarse0)); fi
 }
 now_ns() { date +%s%N; }
-percent() { # cpu ticks, wall nanoseconds
-    awk -v t="$1" -v hz="$ticks_per_second" -v ns="$2" 'BEGIN { printf "%.2f", 100 * (t / hz) / (ns / 1e9) }'
+percent() { # cpu nanoseconds, wall nanoseconds
+    awk -v c="$1" -v w="$2" 'BEGIN { printf "%.2f", 100 * c / w }'
 }
 
-c0=$(cpu_ticks); w0=$(now_ns)
-sleep "$standing_seconds"
-c1=$(cpu_ticks); w1=$(now_ns)
+# One round: the game started with the environment given ("VAR=value ..."), measured, closed.
+round() { # title, environment...
+    local title=$1
+    shift
+    env "$@" "$game" >"$work/game.log" 2>&1 &
+    game_pid=$!
+    pids+=($game_pid)
 
-# Fast mode, face down the fall line, and face down again each second: after a crash the
-# figure gets up facing wherever it fell.
-xdotool key --window "$id" f Down
-for _ in $(seq "$skiing_seconds"); do
-    sleep 1
-    xdotool key --window "$id" Down
-done
-c2=$(cpu_ticks); w2=$(now_ns)
+    id=""
+    for _ in $(seq 100); do
+        id=$(xdotool search --name '^Vokmar$' 2>/dev/null | head -n 1) && [ -n "$id" ] && break
+        sleep 0.1
+    done
+    [ -n "$id" ] || { echo "desktop benchmark: no game window" >&2; cat "$work/game.log" >&2; exit 1; }
+    xdotool windowactivate --sync "$id" 2>/dev/null || true
+    sleep 1 # start-up work is not what is measured
 
-kill -0 "$game_pid" 2>/dev/null || { echo "desktop benchmark: the game ended" >&2; exit 1; }
-standing=$(percent $((c1 - c0)) $((w1 - w0)))
-skiing=$(percent $((c2 - c1)) $((w2 - w1)))
-threads=$(ls "/proc/$game_pid/task" | wc -l)
-resolution=$(awk -v hz="$ticks_per_second" 'BEGIN { printf "%g", 1000 / hz }')
-echo "desktop CPU (one core = 100 %, whole process, ${threads} threads, ${resolution} ms resolution):"
-echo "  standing ${standing_seconds} s: ${standing} %  (goal <= 0.5 %)"
-echo "  skiing   ${skiing_seconds} s: ${skiing} %  (goal <= 1.5 %)"
+    c0=$(cpu_reading); w0=$(now_ns)
+    sleep "$standing_seconds"
+    c1=$(cpu_reading); w1=$(now_ns)
+
+    # Fast mode, face down the fall line, and face down again each second: after a crash the
+    # figure gets up facing wherever it fell.
+    xdotool key --window "$id" f Down
+    for _ in $(seq "$skiing_seconds"); do
+        sleep 1
+        xdotool key --window "$id" Down
+    done
+    c2=$(cpu_reading); w2=$(now_ns)
+
+    kill -0 "$game_pid" 2>/dev/null || { echo "desktop benchmark: the game ended" >&2; exit 1; }
+    standing=$(percent "$(cpu_between "$c0" "$c1")" $((w1 - w0)))
+    skiing=$(percent "$(cpu_between "$c1" "$c2")" $((w2 - w1)))
+    threads=$(ls "/proc/$game_pid/task" | wc -l)
+    echo "desktop CPU, $title (one core = 100 %, whole process with its ${threads} threads):"
+    echo "  standing ${standing_seconds} s: ${standing} %  (goal <= 0.5 %)"
+    echo "  skiing   ${skiing_seconds} s: ${skiing} %  (goal <= 1.5 %)"
+    kill "$game_pid"
+    wait "$game_pid" 2>/dev/null || true
+}
+
+round "the machine's own audio"
+round "SDL's dummy sound card" SDL_AUDIODRIVER=dummy
