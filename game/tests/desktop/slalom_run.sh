@@ -17,11 +17,6 @@ profile="$XDG_CONFIG_HOME/zindle.ini"
 
 box_id() { xdotool search --name "^$1\$" 2>/dev/null | head -n 1; }
 
-geometry() { # window: x y width height of its client area
-    xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF}
-        /Width:/ {w=$NF} /Height:/ {h=$NF} END {print x, y, w, h}'
-}
-
 # The box of a finished run, with the game still paused under it: its ownership, then a move
 # that uncovers the slope, then input to the game window that must come to nothing.
 box_checks() { # game window, box
