@@ -27,6 +27,13 @@ constexpr int BUTTON_MIN_WIDTH = 76;
 constexpr int TITLE_BAR_BUTTONS = 120; // what a title bar needs besides the caption
 constexpr uint32_t BLACK = 0x000000, WHITE = 0xFFFFFF, YELLOW = 0xFFFF00, BLUE = 0x0000FF;
 
+// The window of the box answered last, hidden. SDL wakes a waiting event loop by sending a
+// message to one of its windows over a second display connection, and one may still be on
+// its way to the box when the box is answered; were the box destroyed at once, the server
+// would find no window for it and report an error that ends the program. So a box is only
+// hidden when answered, and destroyed once the next one is made, long after.
+SDL_Window *answered_window;
+
 struct button {
     int answer;
     const char *label;
@@ -179,6 +186,8 @@ bool create(box &b, const char *caption) {
         x = ox + (ow - b.width) / 2;
         y = oy + (oh - b.height) / 2;
     }
+    if (answered_window != nullptr) SDL_DestroyWindow(answered_window);
+    answered_window = nullptr;
     b.window = SDL_CreateWindow(caption, x, y, b.width, b.height, SDL_WINDOW_HIDDEN);
     if (b.window == nullptr) return false;
     if (b.owner != nullptr) SDL_SetWindowModalFor(b.window, b.owner);
@@ -323,7 +332,8 @@ void run(box &b) {
             later.push_back(e); // ticks, quit and the rest keep their order for the game
         }
     }
-    SDL_DestroyWindow(b.window);
+    SDL_HideWindow(b.window);
+    answered_window = b.window;
     b.window = nullptr;
     // Keys and clicks still on their way belong to the box that has gone.
     SDL_PumpEvents();

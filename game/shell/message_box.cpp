@@ -38,17 +38,17 @@ int sdl_box(SDL_Window *owner, const char *caption, const char *text, message_bo
 int show(const char *caption, const char *text, message_box_style style) {
     if (message_box_answerer != nullptr) return message_box_answerer(caption, text, style);
     // A box at start-up, before the game has its display, opens the display for itself.
-    const bool had_video = SDL_WasInit(SDL_INIT_VIDEO) != 0;
-    if (!had_video && !video_start()) return sdl_box(nullptr, caption, text, style);
+    if (SDL_WasInit(SDL_INIT_VIDEO) == 0 && !video_start())
+        return sdl_box(nullptr, caption, text, style);
     // The box belongs to the game window once the window is on the screen.
     SDL_Window *owner =
         main_window != nullptr && (SDL_GetWindowFlags(main_window) & SDL_WINDOW_SHOWN) != 0
             ? main_window
             : nullptr;
-    int answer = real_display() ? box_window_run(owner, caption, text, style) : 0;
-    if (answer == 0) answer = sdl_box(owner, caption, text, style);
-    if (!had_video) SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    return answer;
+    const int answer = real_display() ? box_window_run(owner, caption, text, style) : 0;
+    // A display opened for a box at start-up stays open until the program ends, as the box's
+    // window does (box_window.cpp says why).
+    return answer != 0 ? answer : sdl_box(owner, caption, text, style);
 }
 
 } // namespace
