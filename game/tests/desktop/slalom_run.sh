@@ -15,7 +15,8 @@ source "$here/xsession.sh"
 x_start wm
 profile="$XDG_CONFIG_HOME/zindle.ini"
 
-box_id() { xdotool search --name "^$1\$" 2>/dev/null | head -n 1; }
+# A box that has been answered is hidden, kept until the next one is made.
+box_id() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1; }
 
 # The box of a finished run, with the game still paused under it: its ownership, then a move
 # that uncovers the slope, then input to the game window that must come to nothing.
