@@ -11,7 +11,7 @@ struct surface;
 struct text_font;
 
 extern surface *status_dc;     // the panel's own drawing surface, kept while the panel exists
-extern text_font *status_font; // its font; null when the system has none (frame only)
+extern text_font *status_font; // its font; null only when memory was short (frame only)
 extern int16_t status_line_height;
 extern int16_t status_label_width; // the widest label
 extern int16_t status_width;       // the widest label plus the widest value

@@ -2,7 +2,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
-#include <atomic>
+#include <algorithm>
 #include <cstdlib>
 
 #include "play/runs.h"
@@ -31,27 +31,32 @@ bool timer_running;
 bool paused;
 int32_t timer_period;
 uint32_t timer_stop_time;
-uint32_t tick_event_type;
 uint32_t raise_event_type;
 
 namespace {
 
-constexpr int TIMER_ID = 666; // the game's one timer; SDL numbers its own
 constexpr int MIN_WIDTH = 320, MIN_HEIGHT = 300;
 
-SDL_TimerID tick_timer;
 panel_window the_status_window;
-// At most one tick waits in the event queue: late ticks merge instead of piling up.
-std::atomic<bool> tick_pending;
 
-Uint32 post_tick(Uint32 interval, void *) {
-    if (!tick_pending.exchange(true)) {
-        SDL_Event e{};
-        e.type = tick_event_type;
-        e.user.code = TIMER_ID;
-        if (SDL_PushEvent(&e) <= 0) tick_pending = false;
-    }
-    return interval;
+// The tick timer is the event loop's own: while it runs, the loop waits for events only until
+// the next tick is due, and runs the tick itself. A timer thread posting tick events would
+// wake the display connection twice per tick, which costs more than the tick. A tick that
+// falls due while the loop is busy runs once the loop is free; ticks missed meanwhile merge
+// into it instead of piling up.
+Uint64 tick_due;
+Uint64 tick_interval;
+
+// Milliseconds to wait for events before the next tick; -1: no tick to wait for. Runs the
+// tick when it is due.
+int tick_wait() {
+    if (!timer_running || tick_interval == 0) return -1;
+    const Uint64 now = SDL_GetTicks64();
+    if (now < tick_due) return static_cast<int>(std::min<Uint64>(tick_due - now, 1000));
+    tick_due += tick_interval;
+    if (tick_due <= now) tick_due = now + tick_interval;
+    tick_callback();
+    return 0;
 }
 
 rect client_rect() {
@@ -91,6 +96,8 @@ bool main_window_create() {
     main_window = SDL_CreateWindow(load_string(1), frame.x, frame.y, frame.w, frame.h,
                                    SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
     if (main_window == nullptr) return false;
+    // Asked for again once the window is shown and its frame known (main_window_fit): set on
+    // the hidden window alone, it does not reach every window manager.
     SDL_SetWindowMinimumSize(main_window, MIN_WIDTH, MIN_HEIGHT);
     set_icon();
     window_surface = surface_wrap(SDL_GetWindowSurface(main_window));
@@ -121,7 +128,7 @@ bool status_window_create() {
 bool window_setup() {
     setenv("SDL_VIDEO_X11_WMCLASS", "VokMain", 1);
     setenv("SDL_VIDEO_WAYLAND_WMCLASS", "VokMain", 1);
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER | SDL_INIT_EVENTS) != 0) return false;
+    if (!video_start() || SDL_InitSubSystem(SDL_INIT_EVENTS) != 0) return false;
     SDL_DisplayMode mode;
     if (SDL_GetDesktopDisplayMode(0, &mode) != 0) return false;
     screen_width = static_cast<int16_t>(mode.w);
@@ -136,9 +143,8 @@ bool window_setup() {
 
     if (!single_instance_claim()) return false;
 
-    tick_event_type = SDL_RegisterEvents(2);
-    if (tick_event_type == static_cast<uint32_t>(-1)) return false;
-    raise_event_type = tick_event_type + 1;
+    raise_event_type = SDL_RegisterEvents(1);
+    if (raise_event_type == static_cast<uint32_t>(-1)) return false;
 
     sounds_load();
 
@@ -155,19 +161,27 @@ bool window_setup() {
 
 void event_loop() {
     SDL_StartTextInput();
-    SDL_Event e;
-    while (SDL_WaitEvent(&e)) {
+    for (;;) {
+        const int wait = tick_wait();
+        if (main_window == nullptr) break;
+        if (wait == 0) continue; // a tick ran; anything that came meanwhile is next
+        SDL_Event e;
+        const bool got = wait < 0 ? SDL_WaitEvent(&e) == 1 : SDL_WaitEventTimeout(&e, wait) == 1;
+        if (!got) {
+            if (wait < 0) break; // the events are gone
+            continue;            // time for the tick
+        }
         if (e.type == SDL_QUIT) {
             // The window manager's close: destroy the main window, which posts our quit.
             if (main_window != nullptr) main_window_destroy();
             break;
         }
-        if (e.type == tick_event_type) {
-            tick_pending = false;
-            tick_callback();
+        if (e.type == sound_idle_event_type && sound_idle_event_type != 0) {
+            sounds_idle();
         } else if (e.type == raise_event_type) {
             if (main_window == nullptr) continue;
-            if (SDL_GetWindowFlags(main_window) & SDL_WINDOW_MINIMIZED) SDL_RestoreWindow(main_window);
+            if (SDL_GetWindowFlags(main_window) & SDL_WINDOW_MINIMIZED)
+                SDL_RestoreWindow(main_window);
             SDL_RaiseWindow(main_window);
         } else {
             main_window_event(e);
@@ -177,6 +191,20 @@ void event_loop() {
 }
 
 } // namespace
+
+// By default SDL composes an X11 window surface through an OpenGL texture and sends the whole
+// window on every update; without a GPU that is a software renderer costing a third of a core,
+// and the painted-rectangle updates buy nothing. The native framebuffer (shared memory) sends
+// only the rectangles painted. A user's own SDL_FRAMEBUFFER_ACCELERATION in the environment
+// still wins: the default priority never overrides it. Other video drivers keep SDL's choice:
+// Wayland has no native framebuffer, and SDL would then have no window surface at all.
+bool video_start() {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    const char *driver = SDL_GetCurrentVideoDriver();
+    if (driver != nullptr && SDL_strcmp(driver, "x11") == 0)
+        SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
+    return true;
+}
 
 bool fixed_blocks_allocate() {
     // Blocks already had are kept: tests and tools may have taken the string cache first.
@@ -254,14 +282,13 @@ void timer_start() {
     if (slalom_active || tree_slalom_active)
         run_start_time = static_cast<int32_t>(run_start_time + (now - current_tick_time));
     current_tick_time = now;
-    tick_timer = SDL_AddTimer(static_cast<uint16_t>(timer_period), post_tick, nullptr);
+    tick_interval = static_cast<uint16_t>(timer_period);
+    tick_due = SDL_GetTicks64() + tick_interval;
 }
 
 void timer_stop() {
     if (main_window == nullptr || !timer_running) return;
     timer_running = false;
-    SDL_RemoveTimer(tick_timer);
-    tick_timer = 0;
     timer_stop_time = current_tick_time;
 }
 
@@ -289,9 +316,14 @@ void pause_toggle() {
 }
 
 void main_window_fit() {
-    // The window manager's frame is known only once the window is shown.
+    // The window manager's frame is known only once the window is shown. The smallest size
+    // is the outer one, frame included, so the client may shrink by the frame's width.
     int top = 0, left = 0, bottom = 0, right = 0;
-    if (SDL_GetWindowBordersSize(main_window, &top, &left, &bottom, &right) != 0) return;
+    if (SDL_GetWindowBordersSize(main_window, &top, &left, &bottom, &right) != 0) {
+        top = left = bottom = right = 0;
+    }
+    SDL_SetWindowMinimumSize(main_window, std::max(MIN_WIDTH - left - right, 1),
+                             std::max(MIN_HEIGHT - top - bottom, 1));
     if (top + left + bottom + right == 0) return;
     const SDL_Rect frame = main_window_frame(top, bottom, left + right);
     int w = 0, h = 0;
@@ -305,7 +337,8 @@ void status_window_place() {
     if (status_window == nullptr) return;
     const int w = static_cast<int16_t>(status_width + 4);
     const int h = static_cast<int16_t>(status_height + 4);
-    status_window->area = rect{view_rect.right - w, view_rect.top, view_rect.right, view_rect.top + h};
+    status_window->area =
+        rect{view_rect.right - w, view_rect.top, view_rect.right, view_rect.top + h};
     status_resize(rect{0, 0, w, h});
     const SDL_Rect hole{status_window->area.left, status_window->area.top, w, h};
     if (window_surface != nullptr) surface_set_hole(window_surface, &hole);

@@ -1,8 +1,12 @@
 // One game per user: the first start listens on a Unix socket in a directory only its user can
-// enter; a later start finds it, asks the running game to come to the front, and ends.
+// enter; a later start finds it, asks the running game to come to the front, and ends. The
+// listener waits for each client's request a short while only, so a process that connects and
+// says nothing holds up neither later starts nor the game's exit.
 #include <SDL.h>
 
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -19,7 +23,11 @@
 
 namespace {
 
+// How long a client that connected may take to send its request.
+constexpr int REQUEST_WAIT_MS = 200;
+
 int listener = -1;
+int wake = -1; // an event the exit signals, to end every wait of the listener at once
 std::string socket_path;
 std::thread accept_thread;
 std::atomic<bool> stopping;
@@ -62,15 +70,29 @@ bool ask_running_game(const sockaddr_un &addr) {
     return reached;
 }
 
+// Waits until fd is readable, the exit is signalled or timeout_ms (-1: no limit) have
+// passed; true only in the first case.
+bool readable(int fd, int timeout_ms) {
+    pollfd fds[2] = {{fd, POLLIN, 0}, {wake, POLLIN, 0}};
+    for (;;) {
+        const int n = poll(fds, 2, timeout_ms);
+        if (n < 0 && errno == EINTR) continue;
+        return n > 0 && !stopping && (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0 &&
+               (fds[1].revents & POLLIN) == 0;
+    }
+}
+
 void accept_requests() {
     while (!stopping) {
-        const int fd = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+        if (!readable(listener, -1)) return; // the exit, or a listener that broke
+        const int fd = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
         if (fd < 0) {
-            if (errno == EINTR) continue;
+            if (errno == EINTR || errno == EAGAIN || errno == ECONNABORTED) continue;
             return;
         }
         char request[16] = {};
-        const ssize_t n = read(fd, request, sizeof request - 1);
+        ssize_t n = -1;
+        if (readable(fd, REQUEST_WAIT_MS)) n = read(fd, request, sizeof request - 1);
         close(fd);
         if (stopping) return;
         if (n > 0 && std::strncmp(request, "raise", 5) == 0) {
@@ -93,6 +115,13 @@ bool single_instance_claim() {
         if (listener < 0) return true;
         if (bind(listener, reinterpret_cast<const sockaddr *>(&addr), sizeof addr) == 0 &&
             listen(listener, 4) == 0) {
+            wake = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+            if (wake < 0) { // no way to stop a listener: go unguarded rather than hang at exit
+                close(listener);
+                listener = -1;
+                unlink(socket_path.c_str());
+                return true;
+            }
             stopping = false;
             accept_thread = std::thread(accept_requests);
             return true;
@@ -111,8 +140,11 @@ bool single_instance_claim() {
 void single_instance_release() {
     if (listener < 0) return;
     stopping = true;
-    shutdown(listener, SHUT_RDWR); // wakes the blocked accept
+    const uint64_t one = 1;
+    (void)!write(wake, &one, sizeof one); // ends the listener's wait, whatever it waits for
     if (accept_thread.joinable()) accept_thread.join();
+    close(wake);
+    wake = -1;
     close(listener);
     listener = -1;
     unlink(socket_path.c_str());

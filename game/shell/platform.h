@@ -32,9 +32,9 @@ void check_report(const char *source, unsigned line);
 extern unsigned check_report_count;
 extern unsigned check_report_last_line;
 
-#define VOK_CHECK(cond)                                                                         \
-    do {                                                                                        \
-        if (!(cond)) check_report("vok2", __LINE__);                                           \
+#define VOK_CHECK(cond)                                                                            \
+    do {                                                                                           \
+        if (!(cond)) check_report("vok2", __LINE__);                                               \
     } while (0)
 
 // A warning box with an OK button, for failures at start-up.
@@ -155,8 +155,9 @@ bool profile_string_write(const char *file, const char *section, const char *key
 // A fixed-pitch font to write the status panel with.
 struct text_font;
 
-// The system's fixed-pitch font ("monospace" as the font configuration resolves it), or null
-// when none can be found or opened.
+// The system's fixed-pitch font ("monospace" as the font configuration resolves it); without
+// one, any font the configuration offers, laid out in cells of one width; without any font
+// file, a small pixel font of the program's own. Null only when memory is short.
 text_font *text_font_open();
 // Null is ignored.
 void text_font_close(text_font *font);

@@ -136,15 +136,38 @@ std::vector<ini_place> ini_places(const std::string &text, bool &open_header) {
     return places;
 }
 
-// One key line as the parser writes it.
-bool key_line(const char *key, const char *value, std::string &line) {
+// The line ending the text uses: that of its first line, "\n" when it has only one line.
+std::string file_line_ending(const std::string &text) {
+    const size_t at = text.find_first_of("\r\n");
+    if (at == std::string::npos || text[at] == '\n') return "\n";
+    return at + 1 < text.size() && text[at + 1] == '\n' ? "\r\n" : "\r";
+}
+
+// The text as the parser writes it, which ends its lines with "\n", with the line ending
+// given instead.
+std::string with_line_ending(std::string text, const std::string &ending) {
+    if (ending == "\n") return text;
+    std::string out;
+    for (char c : text)
+        if (c == '\n')
+            out += ending;
+        else
+            out += c;
+    return out;
+}
+
+// One key line as the parser writes it, ended by `ending`.
+bool key_line(const char *key, const char *value, const std::string &ending, std::string &line) {
     CSimpleIniA one;
     ini_setup(one);
-    return one.SetValue("", key, value) >= 0 && one.Save(line) >= 0;
+    if (one.SetValue("", key, value) < 0 || one.Save(line) < 0) return false;
+    line = with_line_ending(line, ending);
+    return true;
 }
 
 // The text with the key's line replaced (or added at the end of its section, or in a new
-// section at the end), every other byte where it was. A key already there keeps its spelling.
+// section at the end), every other byte where it was. A key already there keeps its spelling
+// and its line ending; new lines end as the file's lines do.
 bool key_edit(std::string &text, const char *section, const char *key, const char *value) {
     bool open_header = false;
     const std::vector<ini_place> places = ini_places(text, open_header);
@@ -155,19 +178,25 @@ bool key_edit(std::string &text, const char *section, const char *key, const cha
         if (!p.key.empty() && same_name(p.key, key)) found = &p;
         if (last_end == nullptr || p.end > last_end->end) last_end = &p;
     }
+    const std::string ending = file_line_ending(text);
     std::string line;
-    if (!key_line(found != nullptr ? found->key.c_str() : key, value, line)) return false;
     if (found != nullptr) {
+        const size_t own = text.find_first_of("\r\n", found->begin);
+        const std::string own_ending =
+            own < found->end ? text.substr(own, found->end - own) : ending;
+        if (!key_line(found->key.c_str(), value, own_ending, line)) return false;
         text = text.substr(0, found->begin) + line + text.substr(found->end);
         return true;
     }
+    if (!key_line(key, value, ending, line)) return false;
     const size_t at = last_end != nullptr ? last_end->end : text.size();
     std::string out = text.substr(0, at);
-    if (!out.empty() && out.back() != '\n' && out.back() != '\r') out += '\n';
+    if (!out.empty() && out.back() != '\n' && out.back() != '\r') out += ending;
     // After an unfinished "[" the parser would read the new header as that one's name; a
     // comment line in between ends it.
-    if (open_header && last_end == nullptr) out += ";\n";
-    if (last_end == nullptr) out += (out.empty() ? "[" : "\n[") + std::string(section) + "]\n";
+    if (open_header && last_end == nullptr) out += ";" + ending;
+    if (last_end == nullptr)
+        out += (out.empty() ? "[" : ending + "[") + std::string(section) + "]" + ending;
     text = out + line + text.substr(at);
     return true;
 }
@@ -322,6 +351,7 @@ bool profile_text_update(std::string &text, const char *section, const char *key
     std::string candidates[2] = {text, {}};
     const bool made[2] = {key_edit(candidates[0], section, key, value),
                           ini.Save(candidates[1]) >= 0};
+    candidates[1] = with_line_ending(std::move(candidates[1]), file_line_ending(text));
     const std::string *fallback = nullptr;
     for (int i = 0; i < 2; ++i) {
         if (!made[i]) continue;

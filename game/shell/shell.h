@@ -18,6 +18,9 @@ int vok_main();
 bool shell_start();
 // Teardown after the event loop.
 void shell_finish();
+// Starts SDL's video (the window manager's WM_CLASS taken from the environment) with the
+// framebuffer the shell wants for window surfaces; false when there is no display.
+bool video_start();
 
 constexpr unsigned STRING_CACHE_SIZE = 20;
 extern char **string_cache;
@@ -84,10 +87,10 @@ void status_repaint();
 
 // ---- Timer -------------------------------------------------------------------------------
 
-// The SDL event type of a tick; registered at start-up.
-extern uint32_t tick_event_type;
+// The SDL event type of a request from another start to come to the front; registered at
+// start-up.
 extern uint32_t raise_event_type;
-// Runs the tick if the game is active; called for each tick event.
+// Runs the tick if the game is active; the event loop calls it whenever a tick is due.
 void tick_callback();
 
 // ---- Message boxes -----------------------------------------------------------------------

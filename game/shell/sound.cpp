@@ -1,6 +1,9 @@
 // Sound effects on SDL audio: one open device whose callback copies from the one sound that
 // plays. A request only swaps that sound under the device lock, so it returns at once; a new
 // request cuts off whatever plays and starts from the beginning, with no mixing and no queue.
+// The device is paused whenever nothing plays, so a quiet game has no callback running: a
+// request unpauses it, and the callback, when its sound has run out, tells the game thread,
+// which pauses it again unless another request came first.
 #include "shell/sound.h"
 
 #include <SDL.h>
@@ -17,6 +20,7 @@ extern const size_t embedded_sounds_count;
 
 sound sounds[sound_count + 1];
 bool sound_off;
+uint32_t sound_idle_event_type;
 void (*sound_request_observer)(int id);
 
 namespace {
@@ -42,7 +46,12 @@ void SDLCALL audio_fill(void *, Uint8 *stream, int len) {
         copied = std::min(wanted, now_playing.length - now_playing.position);
         SDL_memcpy(stream, now_playing.bytes + now_playing.position, copied);
         now_playing.position += copied;
-        if (now_playing.position == now_playing.length) now_playing = {};
+        if (now_playing.position == now_playing.length) {
+            now_playing = {};
+            SDL_Event e{};
+            e.type = sound_idle_event_type;
+            if (sound_idle_event_type != 0) SDL_PushEvent(&e);
+        }
     }
     SDL_memset(stream + copied, device_spec.silence, wanted - copied);
 }
@@ -79,7 +88,11 @@ bool audio_open() {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
     }
-    SDL_PauseAudioDevice(audio_device, 0);
+    // A device opens paused, and stays so until the first request.
+    if (sound_idle_event_type == 0) {
+        const Uint32 type = SDL_RegisterEvents(1);
+        sound_idle_event_type = type != static_cast<Uint32>(-1) ? type : 0;
+    }
     return true;
 }
 
@@ -161,6 +174,21 @@ void sound_play(int id) {
     const sound &s = sounds[id];
     if (s.data == nullptr || audio_device == 0) return;
     playback_set({s.data, s.data_length, 0});
+    SDL_PauseAudioDevice(audio_device, 0);
+}
+
+void sounds_idle() {
+    if (audio_device == 0) return;
+    // Requests come from this thread only: nothing can start a sound between the look and
+    // the pause.
+    SDL_LockAudioDevice(audio_device);
+    const bool quiet = now_playing.bytes == nullptr;
+    SDL_UnlockAudioDevice(audio_device);
+    if (quiet) SDL_PauseAudioDevice(audio_device, 1);
+}
+
+bool sound_device_running() {
+    return audio_device != 0 && SDL_GetAudioDeviceStatus(audio_device) == SDL_AUDIO_PLAYING;
 }
 
 void sound_release(sound &s) {
@@ -176,7 +204,10 @@ void sound_release(sound &s) {
 
 void sounds_release() {
     if (sound_off) return;
-    if (audio_device != 0) playback_set({});
+    if (audio_device != 0) {
+        playback_set({});
+        SDL_PauseAudioDevice(audio_device, 1);
+    }
     for (int id : sound_order)
         sound_release(sounds[id]);
     audio_close();

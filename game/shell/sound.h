@@ -23,6 +23,14 @@ extern sound sounds[sound_count + 1];
 // Set when the command line is "nosound": nothing is then loaded, played or released.
 extern bool sound_off;
 
+// The SDL event type the audio callback posts when the sound it played has run out (0 before
+// a device was opened); the game thread answers it with sounds_idle().
+extern uint32_t sound_idle_event_type;
+// Pauses the audio device if nothing plays now.
+void sounds_idle();
+// True while the device is unpaused, its callback running.
+bool sound_device_running();
+
 // Sets `sound_off` when the whole command-line tail (the arguments after the program name,
 // joined by single blanks) is "nosound" in any case; anything before or after it does not.
 void sound_off_from_command_line(int argc, char **argv);

@@ -42,9 +42,12 @@ bool string_cache_allocate() {
 
 const char *load_string(unsigned id) {
     if (id >= STRING_CACHE_SIZE) return "";
+    const char *text = string_table[id] != nullptr ? string_table[id] : "";
+    // Without its cache (the very first block of start-up failed) the program still has its
+    // texts, for the box that says so.
+    if (string_cache == nullptr) return text;
     if (string_cache[id] == nullptr) {
         // Like a resource load into a 256-character buffer: at most 255 characters are kept.
-        const char *text = string_table[id] != nullptr ? string_table[id] : "";
         const size_t length = std::min<size_t>(std::strlen(text), 255);
         char *copy = static_cast<char *>(fixed_block(length + 1));
         if (copy == nullptr) return "[out o' memory]";

@@ -1,89 +1,156 @@
-// Text for the status panel: the system's fixed-pitch font found through fontconfig and drawn
-// with SDL_ttf, black on opaque white, so a value written over the last one replaces it.
+// Text for the status panel and the message boxes. A font is a strip of glyph cells made once
+// when it is opened, black on white, one cell per printable ASCII character, all of one width;
+// drawing a text copies its cells side by side, so the texts stay fixed-pitch whatever font the
+// system has, a value drawn over the last one replaces it, and drawing makes nothing new.
+// The cells come from the font the font configuration likes best for "monospace" (any font it
+// has when no fixed-pitch one is installed, through SDL_ttf), or, with no usable font file at
+// all, from the pixel font built into the program.
 #include <SDL_ttf.h>
 #include <fontconfig/fontconfig.h>
 
+#include <algorithm>
 #include <new>
 #include <string>
+#include <vector>
 
+#include "shell/pixel_font.h"
 #include "shell/platform.h"
 #include "shell/shell.h"
 #include "shell/surface.h"
+#include "shell/text.h"
 
 namespace {
 
 // Pixel height of the panel's text; near the size of the classic fixed system font.
 constexpr int PANEL_FONT_PIXELS = 13;
+constexpr int GLYPHS = PIXEL_LAST - PIXEL_FIRST + 1;
 
-// The font file the font configuration picks for "monospace"; "" when there is none.
-std::string monospace_file() {
+// The font files the font configuration offers, the best match for "monospace" first and
+// then every other font it knows, in the order it ranks them.
+std::vector<std::string> font_files() {
+    std::vector<std::string> files;
     FcConfig *config = FcInitLoadConfigAndFonts();
-    if (config == nullptr) return {};
-    std::string file;
+    if (config == nullptr) return files;
     FcPattern *pattern = FcNameParse(reinterpret_cast<const FcChar8 *>("monospace"));
     if (pattern != nullptr) {
         FcConfigSubstitute(config, pattern, FcMatchPattern);
         FcDefaultSubstitute(pattern);
         FcResult result = FcResultNoMatch;
-        FcPattern *match = FcFontMatch(config, pattern, &result);
-        FcChar8 *name = nullptr;
-        if (match != nullptr && FcPatternGetString(match, FC_FILE, 0, &name) == FcResultMatch)
-            file = reinterpret_cast<const char *>(name);
-        if (match != nullptr) FcPatternDestroy(match);
+        FcFontSet *set = FcFontSort(config, pattern, FcFalse, nullptr, &result);
+        for (int i = 0; set != nullptr && i < set->nfont; ++i) {
+            FcChar8 *name = nullptr;
+            if (FcPatternGetString(set->fonts[i], FC_FILE, 0, &name) == FcResultMatch)
+                files.emplace_back(reinterpret_cast<const char *>(name));
+        }
+        if (set != nullptr) FcFontSetDestroy(set);
         FcPatternDestroy(pattern);
     }
     FcConfigDestroy(config);
-    return file;
+    return files;
+}
+
+char glyph_char(int index) {
+    return static_cast<char>(PIXEL_FIRST + index);
+}
+
+// The cells of an SDL_ttf font: as wide as its widest character, each glyph centred in its
+// cell, so a proportional font keeps every field of the panel at a fixed width.
+surface *ttf_strip(TTF_Font *ttf, int &cell_width, int &height) {
+    TTF_SetFontKerning(ttf, 0);
+    height = TTF_FontHeight(ttf);
+    cell_width = 0;
+    for (int i = 0; i < GLYPHS; ++i) {
+        int advance = 0;
+        if (TTF_GlyphMetrics32(ttf, static_cast<Uint32>(glyph_char(i)), nullptr, nullptr, nullptr,
+                               nullptr, &advance) == 0)
+            cell_width = std::max(cell_width, advance);
+    }
+    if (cell_width <= 0 || height <= 0) return nullptr;
+    surface *strip = surface_create(cell_width * GLYPHS, height);
+    if (strip == nullptr) return nullptr;
+    for (int i = 1; i < GLYPHS; ++i) { // the blank stays white
+        const char text[2] = {glyph_char(i), '\0'};
+        surface *glyph = surface_adopt(TTF_RenderUTF8_Shaded(ttf, text, SDL_Color{0, 0, 0, 255},
+                                                             SDL_Color{255, 255, 255, 255}));
+        if (glyph == nullptr) continue;
+        const int w = std::min(surface_width(glyph), cell_width);
+        surface_copy(strip, i * cell_width + (cell_width - w) / 2, 0, glyph,
+                     (surface_width(glyph) - w) / 2, 0, w, std::min(surface_height(glyph), height));
+        surface_destroy(glyph);
+    }
+    return strip;
+}
+
+text_font *ttf_font_open(int pixels) {
+    if (TTF_Init() != 0) return nullptr;
+    text_font *font = nullptr;
+    for (const std::string &file : font_files()) {
+        TTF_Font *ttf = TTF_OpenFont(file.c_str(), pixels);
+        if (ttf == nullptr) continue;
+        int cell_width = 0, height = 0;
+        surface *strip = ttf_strip(ttf, cell_width, height);
+        TTF_CloseFont(ttf);
+        if (strip == nullptr) continue;
+        font = new (std::nothrow) text_font{cell_width, height, strip};
+        if (font == nullptr) surface_destroy(strip);
+        break;
+    }
+    TTF_Quit(); // the cells are all the font needs from now on
+    return font;
+}
+
+// One dot of space on each side of a glyph and above it, so neighbouring characters and
+// lines never touch and a text has the same margin at its left and right end.
+constexpr int PIXEL_CELL_WIDTH = PIXEL_GLYPH_WIDTH + 2;
+constexpr int PIXEL_CELL_HEIGHT = PIXEL_GLYPH_ROWS + 2;
+
+text_font *pixel_font_open() {
+    surface *strip = surface_create(PIXEL_CELL_WIDTH * GLYPHS, PIXEL_CELL_HEIGHT);
+    if (strip == nullptr) return nullptr;
+    for (int i = 0; i < GLYPHS; ++i)
+        for (int y = 0; y < PIXEL_GLYPH_ROWS; ++y)
+            for (int x = 0; x < PIXEL_GLYPH_WIDTH; ++x)
+                if (pixel_glyph_dot(glyph_char(i), x, y))
+                    surface_fill(strip, i * PIXEL_CELL_WIDTH + 1 + x, 1 + y, 1, 1, 0x000000);
+    text_font *font = new (std::nothrow) text_font{PIXEL_CELL_WIDTH, PIXEL_CELL_HEIGHT, strip};
+    if (font == nullptr) surface_destroy(strip);
+    return font;
 }
 
 } // namespace
 
-struct text_font {
-    TTF_Font *ttf;
-};
+text_font *text_font_open_sized(int pixels) {
+    if (text_font *font = ttf_font_open(pixels)) return font;
+    return pixel_font_open();
+}
 
 text_font *text_font_open() {
-    const std::string file = monospace_file();
-    if (file.empty() || TTF_Init() != 0) return nullptr;
-    TTF_Font *ttf = TTF_OpenFont(file.c_str(), PANEL_FONT_PIXELS);
-    text_font *font = ttf != nullptr ? new (std::nothrow) text_font{ttf} : nullptr;
-    if (font == nullptr) {
-        if (ttf != nullptr) TTF_CloseFont(ttf);
-        TTF_Quit();
-        return nullptr;
-    }
-    // Fixed cells: no kerning may move a digit.
-    TTF_SetFontKerning(ttf, 0);
-    return font;
+    return text_font_open_sized(PANEL_FONT_PIXELS);
 }
 
 void text_font_close(text_font *font) {
     if (font == nullptr) return;
-    TTF_CloseFont(font->ttf);
+    surface_destroy(font->glyphs);
     delete font;
-    TTF_Quit();
 }
 
 int text_font_height(const text_font *font) {
-    return font != nullptr ? TTF_FontHeight(font->ttf) : 0;
+    return font != nullptr ? font->height : 0;
 }
 
 int text_width(const text_font *font, const char *text) {
-    int w = 0, h = 0;
-    if (font == nullptr || text == nullptr || text[0] == '\0') return 0;
-    if (TTF_SizeUTF8(font->ttf, text, &w, &h) != 0) return 0;
-    return w;
+    if (font == nullptr || text == nullptr) return 0;
+    return static_cast<int>(std::char_traits<char>::length(text)) * font->cell_width;
 }
 
 void text_draw(surface *dst, int x, int y, const text_font *font, const char *text) {
-    if (dst == nullptr || font == nullptr || text == nullptr || text[0] == '\0') return;
-    SDL_Surface *line = TTF_RenderUTF8_Shaded(font->ttf, text, SDL_Color{0, 0, 0, 255},
-                                              SDL_Color{255, 255, 255, 255});
-    if (line == nullptr) return;
-    surface *drawn = surface_adopt(line);
-    if (drawn == nullptr) return;
-    surface_copy(dst, x, y, drawn, 0, 0, surface_width(drawn), surface_height(drawn));
-    surface_destroy(drawn);
+    if (dst == nullptr || font == nullptr || text == nullptr) return;
+    for (; *text != '\0'; ++text, x += font->cell_width) {
+        char c = *text;
+        if (c < PIXEL_FIRST || c > PIXEL_LAST) c = '?';
+        surface_copy(dst, x, y, font->glyphs, (c - PIXEL_FIRST) * font->cell_width, 0,
+                     font->cell_width, font->height);
+    }
 }
 
 void status_show() {

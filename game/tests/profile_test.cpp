@@ -98,7 +98,15 @@ TEST(ProfileEdit, OnlyTheKeysLineChangesWhateverTheFileLooksLike) {
         {"[A]\nx=1", "[A]\nx=1\n\n[Vok]\nSS=-1 \n"},
         {"[Vok]", "[Vok]\nSS=-1 \n"},
         {"[Vok]\nFS=1 \n\n[B]\ny = 2  \n", "[Vok]\nFS=1 \nSS=-1 \n\n[B]\ny = 2  \n"},
-        {"  [ vok ]  \r\nss = 7\r\n[B]\r\n", "  [ vok ]  \r\nss=-1 \n[B]\r\n"},
+        // A line written keeps the line ending the file uses: its own when it had one, else
+        // the file's first.
+        {"  [ vok ]  \r\nss = 7\r\n[B]\r\n", "  [ vok ]  \r\nss=-1 \r\n[B]\r\n"},
+        {"[Vok]\r\nFS=1 \r\n", "[Vok]\r\nFS=1 \r\nSS=-1 \r\n"},
+        {"[A]\r\nx=1\r\n", "[A]\r\nx=1\r\n\r\n[Vok]\r\nSS=-1 \r\n"},
+        {"[A]\r\nx=1", "[A]\r\nx=1\r\n\r\n[Vok]\r\nSS=-1 \r\n"},
+        {"[Vok]\r\nSS=7", "[Vok]\r\nSS=-1 \r\n"},
+        {"[Vok]\r\nSS=7\nFS=1\r\n", "[Vok]\r\nSS=-1 \nFS=1\r\n"},
+        {"[Vok]\rSS=7\r", "[Vok]\rSS=-1 \r"},
         {"; about\n[Vok]\n; the slalom\nSS=7\n# end\n",
          "; about\n[Vok]\n; the slalom\nSS=-1 \n# end\n"},
         // The parser takes the last of two equal keys, and merges two sections of one name.
@@ -123,6 +131,15 @@ TEST(ProfileEdit, OnlyTheKeysLineChangesWhateverTheFileLooksLike) {
         EXPECT_EQ(text, c.after);
         EXPECT_EQ(profile_text_value(text, "Vok", "SS"), "-1");
     }
+}
+
+TEST_F(Profile, AFileWithCrlfLinesKeepsThemThroughASave) {
+    file_put(profile_path(), "[Other]\r\nk=v\r\n\r\n[Vok]\r\nSS=-50000 \r\nFS=9 \r\n");
+    ASSERT_TRUE(profile_string_write("zindle.ini", "Vok", "SS", "-41100 -50000 "));
+    ASSERT_TRUE(profile_string_write("zindle.ini", "Vok", "GS", "-1 "));
+    EXPECT_EQ(file_text(profile_path()), "[Other]\r\nk=v\r\n\r\n[Vok]\r\nSS=-41100 -50000 "
+                                         "\r\nFS=9 \r\nGS=-1 \r\n");
+    EXPECT_EQ(read_value("Vok", "SS"), "-41100 -50000");
 }
 
 TEST(ProfileEdit, AValueOfMoreThanOneLineIsRefused) {

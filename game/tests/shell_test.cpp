@@ -3,9 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -50,7 +56,9 @@ SDL_Event window_event(Uint8 kind) {
     return e;
 }
 
-void send(const SDL_Event &e) { main_window_event(e); }
+void send(const SDL_Event &e) {
+    main_window_event(e);
+}
 
 // An active, running game with a fresh player standing still.
 class Shell : public testing::Test {
@@ -70,7 +78,9 @@ class Shell : public testing::Test {
     }
 };
 
-const char *title() { return SDL_GetWindowTitle(main_window); }
+const char *title() {
+    return SDL_GetWindowTitle(main_window);
+}
 
 struct pose {
     int32_t appearance;
@@ -94,12 +104,24 @@ TEST_F(Shell, EveryControlKeyRunsItsControlInBothNumberLockStates) {
         int key;
         void (*control)();
     } table[] = {
-        {33, player_face_right}, {105, player_face_right},     {34, player_face_down_right},
-        {99, player_face_down_right}, {35, player_face_down_left}, {97, player_face_down_left},
-        {36, player_face_left},  {103, player_face_left},      {37, player_turn_left},
-        {100, player_turn_left}, {38, player_up},              {104, player_up},
-        {39, player_turn_right}, {102, player_turn_right},     {40, player_down},
-        {98, player_down},       {45, player_hop},             {96, player_hop},
+        {33, player_face_right},
+        {105, player_face_right},
+        {34, player_face_down_right},
+        {99, player_face_down_right},
+        {35, player_face_down_left},
+        {97, player_face_down_left},
+        {36, player_face_left},
+        {103, player_face_left},
+        {37, player_turn_left},
+        {100, player_turn_left},
+        {38, player_up},
+        {104, player_up},
+        {39, player_turn_right},
+        {102, player_turn_right},
+        {40, player_down},
+        {98, player_down},
+        {45, player_hop},
+        {96, player_hop},
     };
     // From a few starting poses the key must do exactly what its control does.
     const int32_t starts[] = {0, 3, 6, 2};
@@ -264,8 +286,8 @@ TEST_F(Shell, TheClickThatActivatesTheWindowOnlyActivatesIt) {
 }
 
 TEST_F(Shell, WithoutAPlayerEnterClickAndF2StartANewGame) {
-    for (auto restart : {+[] { key_down(13); }, +[] { left_button_down(); },
-                         +[] { key_down(113); }}) {
+    for (auto restart :
+         {+[] { key_down(13); }, +[] { left_button_down(); }, +[] { key_down(113); }}) {
         player_actor = nullptr; // as after the monster's catch
         restart();
         ASSERT_NE(player_actor, nullptr);
@@ -338,6 +360,51 @@ TEST_F(Shell, StringsComeFromTheTableThroughTheCache) {
     EXPECT_EQ(load_string(3), load_string(3)) << "cached: the same text each time";
     EXPECT_STREQ(load_string(19), "");
     EXPECT_STREQ(load_string(0), "");
+}
+
+// A same-user process that connects to the instance channel and says nothing.
+int silent_client() {
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    const std::string path = std::string(std::getenv("XDG_RUNTIME_DIR")) + "/vokmar.sock";
+    std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", path.c_str());
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd >= 0 && connect(fd, reinterpret_cast<const sockaddr *>(&addr), sizeof addr) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+bool raise_request_arrives() {
+    for (int i = 0; i < 30; ++i) {
+        SDL_PumpEvents();
+        SDL_Event e;
+        if (SDL_PeepEvents(&e, 1, SDL_GETEVENT, raise_event_type, raise_event_type) == 1)
+            return true;
+        SDL_Delay(100);
+    }
+    return false;
+}
+
+TEST_F(Shell, ASilentClientHoldsUpNeitherASecondStartNorTheExit) {
+    const int silent = silent_client();
+    ASSERT_GE(silent, 0);
+    // What a second start does: connect and ask the running game to come forward.
+    const int second = silent_client();
+    ASSERT_GE(second, 0);
+    ASSERT_EQ(write(second, "raise\n", 6), 6);
+    close(second);
+    EXPECT_TRUE(raise_request_arrives()) << "the request behind the silent client is served";
+
+    // The exit does not wait for the silent client either. Should it hang, closing the
+    // client sets it free, so the test fails instead of hanging.
+    std::future<void> released = std::async(std::launch::async, single_instance_release);
+    const bool prompt = released.wait_for(std::chrono::seconds(3)) == std::future_status::ready;
+    close(silent);
+    released.wait();
+    EXPECT_TRUE(prompt) << "the channel is released while the silent client stays connected";
+    ASSERT_TRUE(single_instance_claim()) << "the channel is free again";
 }
 
 // Last, since it ends the program's window.

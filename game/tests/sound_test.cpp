@@ -257,6 +257,43 @@ INSTANTIATE_TEST_SUITE_P(
                     playback_case{"ExitStopsThePlayingSound", SOUND_ROAR, 0, 150}),
     [](const testing::TestParamInfo<playback_case> &info) { return std::string(info.param.name); });
 
+// ---- The device rests while nothing plays ------------------------------------------------
+
+// Waits for the callback's word that its sound has run out; true when it came in time.
+bool sound_runs_out(int within_ms) {
+    for (int waited = 0; waited < within_ms; waited += 20) {
+        SDL_PumpEvents();
+        SDL_Event e;
+        if (SDL_PeepEvents(&e, 1, SDL_GETEVENT, sound_idle_event_type, sound_idle_event_type) == 1)
+            return true;
+        wait_ms(20);
+    }
+    return false;
+}
+
+using SoundDevice = audio_driver_fixture;
+
+TEST_F(SoundDevice, RunsOnlyWhileASoundPlays) {
+    use_driver("dummy");
+    sounds_load();
+    ASSERT_NE(sounds[SOUND_BARK].data, nullptr) << "no dummy audio device";
+    EXPECT_FALSE(sound_device_running()) << "a quiet game has no audio callback running";
+    sound_play(SOUND_BARK);
+    EXPECT_TRUE(sound_device_running());
+    ASSERT_TRUE(sound_runs_out(length_ms(SOUND_BARK) + 3000));
+    sounds_idle();
+    EXPECT_FALSE(sound_device_running()) << "paused again once the sound is over";
+
+    // The word that a sound ran out may come after the next request: that sound plays on.
+    sound_play(SOUND_BARK);
+    ASSERT_TRUE(sound_runs_out(length_ms(SOUND_BARK) + 3000));
+    sound_play(SOUND_ROAR);
+    sounds_idle();
+    EXPECT_TRUE(sound_device_running()) << "the roar is not cut off";
+    sounds_release();
+    EXPECT_FALSE(sound_device_running());
+}
+
 // ---- Sound off and no audio --------------------------------------------------------------
 
 std::vector<int> requests_seen;

@@ -2,9 +2,14 @@
 // painting with opaque text, the tick's refresh rule, and a system without a font.
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "play/player.h"
 #include "play/runs.h"
@@ -201,32 +206,131 @@ TEST_F(Status, TheTickRefreshesTheValuesOnEveryNinthTickAt40ms) {
     EXPECT_EQ(check_report_count, 0u);
 }
 
-// Without any font the panel keeps its frame and its size, and the game goes on. Run in a
-// process of its own, whose font configuration knows no fonts at all.
-TEST(StatusWithoutFont, ThePanelHasItsFrameAndTheFallbackLayout) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(
-        {
-            const std::string conf = config_home_fresh() + "/fonts.conf";
-            file_put(conf, "<?xml version=\"1.0\"?>\n<fontconfig></fontconfig>\n");
-            setenv("FONTCONFIG_FILE", conf.c_str(), 1);
-            play_fresh();
-            strings_ready();
-            bool ok = status_create(rect{0, 0, 0, 0}) && status_font == nullptr &&
-                      status_line_height == 12 && status_label_width == 6 * 8 &&
-                      status_width == (6 + 11) * 8 && status_height == 48;
-            if (ok) {
-                status_resize(rect{0, 0, status_width + 4, status_height + 4});
-                player_make(POSE_DOWN, 0, 16);
-                status_paint(status_dc);
-                ok = surface_pixel(status_dc, 0, 0) == 0 &&
-                     surface_pixel(status_dc, status_width + 3, status_height + 3) == 0;
-            }
-            status_destroy();
-            std::fprintf(stderr, ok ? "frame only\n" : "wrong panel\n");
-            std::exit(ok ? 0 : 1);
-        },
-        testing::ExitedWithCode(0), "frame only");
+// ---- The panel with every font a system may have ----------------------------------------
+
+// A font configuration that knows only the font files given (none: no font at all).
+std::string font_config(const std::vector<std::string> &fonts) {
+    const std::string dir = config_home_fresh();
+    std::filesystem::create_directory(dir + "/fonts");
+    for (const std::string &f : fonts)
+        std::filesystem::copy_file(f,
+                                   dir + "/fonts/" + std::filesystem::path(f).filename().string());
+    file_put(dir + "/fonts.conf", "<?xml version=\"1.0\"?>\n<fontconfig><dir>" + dir +
+                                      "/fonts</dir><cachedir>" + dir +
+                                      "/cache</cachedir></fontconfig>\n");
+    return dir + "/fonts.conf";
+}
+
+int sdl_allocations;
+SDL_malloc_func real_malloc;
+SDL_calloc_func real_calloc;
+SDL_realloc_func real_realloc;
+SDL_free_func real_free;
+
+// SDL allocations made by f(), counted by wrappers around SDL's own allocator.
+template <class F> int allocations_during(F f) {
+    SDL_GetMemoryFunctions(&real_malloc, &real_calloc, &real_realloc, &real_free);
+    sdl_allocations = 0;
+    SDL_SetMemoryFunctions(
+        [](size_t n) { return ++sdl_allocations, real_malloc(n); },
+        [](size_t n, size_t size) { return ++sdl_allocations, real_calloc(n, size); },
+        [](void *p, size_t n) { return ++sdl_allocations, real_realloc(p, n); },
+        [](void *p) { real_free(p); });
+    f();
+    SDL_SetMemoryFunctions(real_malloc, real_calloc, real_realloc, real_free);
+    return sdl_allocations;
+}
+
+struct font_case {
+    const char *name;
+    std::vector<std::string> fonts; // the configuration's fonts, unless it is the machine's
+    bool system;
+    // A proportional font's glyphs fill their cells unevenly, so only fixed-pitch text has
+    // as much white after its last digit as before its first letter.
+    bool even_margins;
+};
+
+void PrintTo(const font_case &c, std::ostream *os) {
+    *os << c.name;
+}
+
+class StatusFonts : public Status, public testing::WithParamInterface<font_case> {
+  protected:
+    void SetUp() override {
+        Status::SetUp();
+        if (!GetParam().system) setenv("FONTCONFIG_FILE", font_config(GetParam().fonts).c_str(), 1);
+    }
+    void TearDown() override {
+        unsetenv("FONTCONFIG_FILE");
+        Status::TearDown();
+    }
+};
+
+TEST_P(StatusFonts, FourLinesInFixedFieldsEvenMarginsAndNothingMadePerRefresh) {
+    ASSERT_TRUE(status_create(rect{0, 0, 0, 0}));
+    ASSERT_NE(status_font, nullptr) << "there is always a font, if only the built-in one";
+    EXPECT_EQ(text_width(status_font, " 9:59:59.99"), text_width(status_font, "00:00:00.00"));
+    EXPECT_EQ(text_width(status_font, "  -06m/s"), text_width(status_font, " 0000m/s"));
+    EXPECT_EQ(text_width(status_font, "      7"), text_width(status_font, "0000000"));
+
+    const int w = status_width + 4, h = status_height + 4;
+    status_resize(rect{0, 0, w, h});
+    player_make(POSE_DOWN, 0, 16, 0, 0, 0, 1000);
+    elapsed_time = 40;
+    run_time = 35999990; // " 9:59:59.99", as wide as the field
+    status_paint(status_dc);
+    const int value_x = status_label_width + 2;
+    for (int n = 0; n < 4; ++n) {
+        const int top = 2 + n * status_line_height, bottom = top + status_line_height;
+        EXPECT_TRUE(any_dark(status_dc, 2, top, value_x, bottom)) << "label of line " << n;
+        EXPECT_TRUE(any_dark(status_dc, value_x, top, w - 2, bottom)) << "value of line " << n;
+    }
+
+    // The white between the frame and the nearest ink, on each side.
+    int first_ink = w, last_ink = -1;
+    for (int x = 1; x < w - 1; ++x)
+        if (any_dark(status_dc, x, 1, x + 1, h - 1)) {
+            first_ink = std::min(first_ink, x);
+            last_ink = x;
+        }
+    const int left = first_ink - 1, right = w - 2 - last_ink;
+    EXPECT_GE(left, 1) << "the first letter keeps off the frame";
+    EXPECT_GE(right, 1) << "the last digit keeps off the frame";
+    if (GetParam().even_margins) {
+        EXPECT_LE(std::abs(left - right), 1) << "left margin " << left << ", right " << right;
+    }
+
+    // Refreshes with new values each time create no surface, nor anything else of SDL's.
+    const int made = allocations_during([] {
+        for (int i = 0; i < 20; ++i) {
+            run_time += 1230;
+            style_points += 77;
+            player_actor->dy = static_cast<int16_t>(i - 10);
+            status_refresh(status_dc);
+        }
+    });
+    EXPECT_EQ(made, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Systems, StatusFonts,
+    testing::Values(font_case{"TheSystemsFixedPitchFont", {}, true, true},
+                    font_case{"OnlyAProportionalFont",
+                              {"/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf"},
+                              false,
+                              false},
+                    font_case{"NoFontAtAll", {}, false, true}),
+    [](const testing::TestParamInfo<font_case> &info) { return std::string(info.param.name); });
+
+// With no font file at all it is the built-in pixel font, whose cells the layout shows.
+TEST_F(Status, WithoutAnyFontFileThePanelUsesTheBuiltInFont) {
+    setenv("FONTCONFIG_FILE", font_config({}).c_str(), 1);
+    const bool made = status_create(rect{0, 0, 0, 0});
+    unsetenv("FONTCONFIG_FILE");
+    ASSERT_TRUE(made);
+    EXPECT_EQ(status_line_height, 11);
+    EXPECT_EQ(status_label_width, 6 * 7) << "\"Speed:\" in cells of 7";
+    EXPECT_EQ(status_width, (6 + 11) * 7);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The game in a real X session: its window, a screenshot of the slope, pause, restart, a second
-# start, and closing.
+# start, the smallest size the window manager allows, closing; and the window surface shown
+# through X11's own framebuffer, not OpenGL, unless the user's SDL setting asks for OpenGL.
 here=$(dirname "$0")
 source "$here/xsession.sh"
 
@@ -9,6 +10,10 @@ game_start
 id=$(window_wait Vokmar) || { fail "the window appears titled Vokmar"; finish; }
 pass "the window appears titled Vokmar"
 check "its class is VokMain" bash -c "xprop -id $id WM_CLASS | grep -q '\"VokMain\"'"
+# A software OpenGL path maps the driver's libraries into the process.
+uses_opengl() { grep -q -E 'libGL|_dri\.so|libgallium' "/proc/$1/maps"; }
+without_opengl() { ! uses_opengl "$1"; }
+check "the window surface needs no OpenGL" without_opengl "$game_pid"
 
 xdotool windowactivate --sync "$id" 2>/dev/null
 sleep 1.5
@@ -58,10 +63,30 @@ check "only one game window exists" test "$(xdotool search --name '^Vokmar$' | w
 check "the first window is shown again" bash -c "xdotool search --onlyvisible --name '^Vokmar\$' | grep -qx $id"
 check "the first game still runs" kill -0 "$first_pid"
 
+# The smallest size, 320 x 300 with the frame, reaches the window manager, which keeps to it.
+read -r left right top bottom < <(xprop -id "$id" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
+hints=$(xprop -id "$id" WM_NORMAL_HINTS)
+min=$(sed -n 's/.*program specified minimum size: \([0-9]*\) by \([0-9]*\).*/\1 \2/p' <<<"$hints")
+check "the window manager knows the minimum size ($min, frame $left $right $top $bottom)" \
+    test "$min" = "$((320 - left - right)) $((300 - top - bottom))"
+xdotool windowsize --sync "$id" 100 100 2>/dev/null
+sleep 0.5
+outer=$(xwininfo -id "$id" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w, h}')
+read -r w h <<<"$outer"
+check "the window cannot be made smaller than that ($outer inside the frame)" \
+    test $((w + left + right)) -ge 320 -a $((h + top + bottom)) -ge 300
+
 wmctrl -ic "$id"
 if process_ends "$first_pid" 10; then
     check "closing the window ends the game with status 0 (got $exit_status)" test "$exit_status" -eq 0
 else
     fail "closing the window ends the game"
 fi
+
+# SDL's own setting in the environment still chooses the OpenGL path.
+SDL_FRAMEBUFFER_ACCELERATION=1 game_start
+id=$(window_wait Vokmar) && sleep 1
+check "SDL_FRAMEBUFFER_ACCELERATION=1 from the environment is obeyed" uses_opengl "$game_pid"
+wmctrl -ic "$id"
+process_ends "$game_pid" 10 || fail "the OpenGL game ends when closed"
 finish

@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # A slalom run skied in the real game from the start line to the finish: the panel counts the
 # time during the run, the finish shows the "High Scores" box and writes the SS table to
-# zindle.ini, and after a restart the next run finds the first one's result in the table.
+# zindle.ini, and after a restart the next run finds the first one's result in the table. The
+# box belongs to the game window: it is its transient and modal, ordinary tools find it by its
+# title, the slope it uncovers when moved is painted again at once, and what is typed or
+# clicked into the game window while it is up is not played after it closes.
 #
 # The run is skied with the game's own debug characters so that nothing depends on the random
 # slope: paused with F3, the world moves only when "t" steps it once; "X" and "y" carry the
@@ -12,8 +15,45 @@ source "$here/xsession.sh"
 x_start wm
 profile="$XDG_CONFIG_HOME/zindle.ini"
 
-# Message boxes carry their title only as UTF-8 text, which xdotool's search passes over.
-box_id() { xwininfo -name "$1" 2>/dev/null | sed -n 's/^xwininfo: Window id: \(0x[0-9a-f]*\) .*/\1/p'; }
+# A box that has been answered is hidden, kept until the next one is made.
+box_id() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1; }
+
+# The box of a finished run, with the game still paused under it: its ownership, then a move
+# that uncovers the slope, then input to the game window that must come to nothing.
+box_checks() { # game window, box
+    local id=$1 box=$2
+    check "the box is transient for the game window" \
+        bash -c "xprop -id $box WM_TRANSIENT_FOR | grep -qi 'window id # $(printf '0x%x' "$id")\$'"
+    check "the box is modal" bash -c "xprop -id $box _NET_WM_STATE | grep -q _NET_WM_STATE_MODAL"
+    check "the box's title is its WM_NAME too" \
+        bash -c "xprop -id $box WM_NAME | grep -qx 'WM_NAME(STRING) = \"High Scores\"'"
+
+    local bx by bw bh
+    read -r bx by bw bh < <(geometry "$box")
+    xdotool windowmove "$box" 0 $((1024 - bh - 40))
+    sleep 0.5
+    shot box-moved
+    # Typed and clicked into the game window while the box is up: F3 would resume, y would
+    # carry the player down, a click would make it leap.
+    xdotool key --window "$id" F3
+    typed "$id" y 20
+    read -r gx gy gw gh < <(geometry "$id")
+    xdotool mousemove $((gx + gw - 100)) $((gy + gh / 2)) click 1
+    sleep 0.3
+    xdotool windowactivate --sync "$box" 2>/dev/null
+    xdotool key --window "$box" Return
+    for _ in $(seq 50); do [ -z "$(box_id "High Scores")" ] && break; sleep 0.1; done
+    check "Return closes the box" test -z "$(box_id "High Scores")"
+    sleep 0.5
+    shot box-closed
+    check "input to the game window while the box was up is not played: still paused" \
+        title_is "$id" "Vok Paused ... Press F3 to continue"
+    local area="${bw}x${bh}+${bx}+${by}" vacated covered
+    vacated=$(compare -metric AE -crop "$area" "$artefacts/box-moved.png" "$artefacts/box-closed.png" null: 2>&1 | cut -d' ' -f1)
+    covered=$(compare -metric AE -crop "$area" "$artefacts/first-high-scores.png" "$artefacts/box-closed.png" null: 2>&1 | cut -d' ' -f1)
+    check "the slope the moved box uncovered is painted again ($vacated pixels differ from the slope after the box; $covered where the box stood)" \
+        test "$vacated" -lt $((bw * bh / 100)) -a "$covered" -gt $((bw * bh / 50))
+}
 
 typed() { # window, character, how many times
     xdotool type --window "$1" --delay 1 "$(printf "$2%.0s" $(seq "$3"))"
@@ -75,10 +115,14 @@ ski_slalom() {
     pass "$1: the finish shows the High Scores box"
     sleep 0.3
     shot "$1-high-scores"
-    xdotool windowactivate --sync "$box" 2>/dev/null
-    xdotool key --window "$box" Return
-    for _ in $(seq 50); do [ -z "$(box_id "High Scores")" ] && break; sleep 0.1; done
-    check "$1: Return closes the box" test -z "$(box_id "High Scores")"
+    if [ "$1" = first ]; then
+        box_checks "$id" "$box"
+    else
+        xdotool windowactivate --sync "$box" 2>/dev/null
+        xdotool key --window "$box" Return
+        for _ in $(seq 50); do [ -z "$(box_id "High Scores")" ] && break; sleep 0.1; done
+        check "$1: Return closes the box" test -z "$(box_id "High Scores")"
+    fi
 
     wmctrl -ic "$id"
     if process_ends "$game_pid" 10; then

@@ -1,0 +1,116 @@
+#!/usr/bin/env bash
+# What the running game costs the machine: the Release game on a private X server of 1024 x 1024
+# pixels (no GPU, as in virtual machines and remote sessions) under a window manager, with the
+# CPU time of the whole process (user + system, every thread, also threads that have ended)
+# read from /proc: first 8 s standing at the start, then 15 s skiing straight down in fast
+# mode, steered with real key presses. Goals: at most 0.5 % of one core standing and 1.5 %
+# skiing, on the machine as it is (here, as on most machines without a GPU, no sound card).
+# A second round gives the same figures with SDL's dummy audio device standing in for a sound
+# card: the game's audio device then exists, paused while nothing plays.
+#
+# Usage: bench/desktop_cpu.sh BUILD_DIR
+set -euo pipefail
+
+build=$(realpath "${1:?usage: bench/desktop_cpu.sh BUILD_DIR}")
+game=$build/vokmar
+[ -x "$game" ] || { echo "desktop benchmark: $game is not built" >&2; exit 1; }
+for tool in Xvfb openbox xdotool; do
+    command -v "$tool" >/dev/null || { echo "desktop benchmark: $tool is missing" >&2; exit 1; }
+done
+
+standing_seconds=8
+skiing_seconds=15
+
+work=$(mktemp -d /tmp/vokmar-bench-XXXXXX)
+chmod 700 "$work"
+export XDG_RUNTIME_DIR="$work/run" XDG_CONFIG_HOME="$work/config" HOME="$work/home"
+mkdir -p -m 700 "$XDG_RUNTIME_DIR" "$XDG_CONFIG_HOME" "$HOME"
+pids=()
+cleanup() {
+    for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+    wait 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+exec 9<> <(:)
+Xvfb -displayfd 9 -screen 0 1024x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+pids+=($!)
+read -r -t 10 display <&9 || { echo "desktop benchmark: Xvfb did not start" >&2; exit 1; }
+export DISPLAY=":$display"
+openbox >"$work/wm.log" 2>&1 &
+pids+=($!)
+sleep 0.5
+
+# The CPU time of the whole process, as "thread-ids exact-ns coarse-ns". utime and stime
+# (fields 14 and 15 of /proc/PID/stat, after the command name, which may hold blanks) count
+# every thread, also those that have ended, but only in clock ticks of 10 ms; the scheduler's
+# run time of each thread (/proc/PID/task/*/schedstat) is exact to the nanosecond. The exact
+# sum is used when no thread began or ended between two readings.
+ns_per_tick=$((1000000000 / $(getconf CLK_TCK)))
+cpu_reading() {
+    local stat tasks="" sum=0 t
+    stat=$(<"/proc/$game_pid/stat")
+    stat=${stat##*) }
+    read -r -a f <<<"$stat"
+    for t in /proc/"$game_pid"/task/*; do
+        tasks+="${t##*/},"
+        read -r run _ <"$t/schedstat"
+        sum=$((sum + run))
+    done
+    echo "$tasks $sum $(((f[11] + f[12]) * ns_per_tick))"
+}
+# CPU nanoseconds between two readings.
+cpu_between() {
+    read -r tasks0 exact0 coarse0 <<<"$1"
+    read -r tasks1 exact1 coarse1 <<<"$2"
+    if [ "$tasks0" = "$tasks1" ]; then echo $((exact1 - exact0)); else echo $((coarse1 - coarse0)); fi
+}
+now_ns() { date +%s%N; }
+percent() { # cpu nanoseconds, wall nanoseconds
+    awk -v c="$1" -v w="$2" 'BEGIN { printf "%.2f", 100 * c / w }'
+}
+
+# One round: the game started with the environment given ("VAR=value ..."), measured, closed.
+round() { # title, environment...
+    local title=$1
+    shift
+    env "$@" "$game" >"$work/game.log" 2>&1 &
+    game_pid=$!
+    pids+=($game_pid)
+
+    id=""
+    for _ in $(seq 100); do
+        id=$(xdotool search --name '^Vokmar$' 2>/dev/null | head -n 1) && [ -n "$id" ] && break
+        sleep 0.1
+    done
+    [ -n "$id" ] || { echo "desktop benchmark: no game window" >&2; cat "$work/game.log" >&2; exit 1; }
+    xdotool windowactivate --sync "$id" 2>/dev/null || true
+    sleep 1 # start-up work is not what is measured
+
+    c0=$(cpu_reading); w0=$(now_ns)
+    sleep "$standing_seconds"
+    c1=$(cpu_reading); w1=$(now_ns)
+
+    # Fast mode, face down the fall line, and face down again each second: after a crash the
+    # figure gets up facing wherever it fell.
+    xdotool key --window "$id" f Down
+    for _ in $(seq "$skiing_seconds"); do
+        sleep 1
+        xdotool key --window "$id" Down
+    done
+    c2=$(cpu_reading); w2=$(now_ns)
+
+    kill -0 "$game_pid" 2>/dev/null || { echo "desktop benchmark: the game ended" >&2; exit 1; }
+    standing=$(percent "$(cpu_between "$c0" "$c1")" $((w1 - w0)))
+    skiing=$(percent "$(cpu_between "$c1" "$c2")" $((w2 - w1)))
+    threads=$(ls "/proc/$game_pid/task" | wc -l)
+    echo "desktop CPU, $title (one core = 100 %, whole process with its ${threads} threads):"
+    echo "  standing ${standing_seconds} s: ${standing} %  (goal <= 0.5 %)"
+    echo "  skiing   ${skiing_seconds} s: ${skiing} %  (goal <= 1.5 %)"
+    kill "$game_pid"
+    wait "$game_pid" 2>/dev/null || true
+}
+
+round "the machine's own audio"
+round "SDL's dummy sound card" SDL_AUDIODRIVER=dummy
