@@ -320,6 +320,23 @@ static int save_older(const char *fpath, const struct stat *sb, int typeflag, st
   return 0;
 }
 
+static const char *hook_fifo;
+
+// A test's pause between choosing the candidate and deleting it.
+static void hook_before_delete(const char *path) {
+  if (hook_fifo == nullptr) return;
+  int fd = open(hook_fifo, O_WRONLY);
+  if (fd < 0) return;
+  dprintf(fd, "%s\n", path);
+  close(fd);
+  fd = open(hook_fifo, O_RDONLY);
+  if (fd < 0) return;
+  char buf[64];
+  while (read(fd, buf, sizeof buf) > 0) {
+  }
+  close(fd);
+}
+
 // Deletes the oldest plain file on the root's file system. Runs under reclaim_lock.
 static int delete_oldest() {
   qvl_state *state = qvl_data();
@@ -332,6 +349,7 @@ static int delete_oldest() {
     return -err;
   }
   if (state->candidate_count == 0) return -ENOENT;
+  hook_before_delete(state->candidate_path);
   if (unlink(state->candidate_path) == -1) return -errno;
   state->candidate_count = 0;
   return 0;
@@ -483,6 +501,7 @@ static bool wants_allow_other(char **args, int first, int last) {
 }
 
 int main(int argc, char *argv[]) {
+  hook_fifo = getenv("QVL_HOOK_BEFORE_DELETE");
   umask(0);  // the modes FUSE hands to create, mkdir and mknod already carry the caller's mask
   fprintf(stderr, "Fuse library version %d.%d\n", FUSE_USE_VERSION / 10, FUSE_USE_VERSION % 10);
   if (argc <= 2 || argv[argc - 2][0] == '-' || argv[argc - 1][0] == '-') qvl_usage();

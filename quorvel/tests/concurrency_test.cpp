@@ -1,5 +1,5 @@
-// Many writers on a full device at once: reclamations overlap in time and must stay
-// serialised and correct.
+// Many writers on a full device at once, and a tree that changes under the walk:
+// reclamations overlap in time and must stay serialised, correct and sparing.
 
 #include "mount_world.h"
 
@@ -173,6 +173,94 @@ TEST_F(Concurrency, EightWritersOnAFullDevice) {
   EXPECT_GE(passes, old_deleted + new_deleted);
   std::cout << written << " files written in 3 s; " << old_deleted << " old and " << new_deleted
             << " new files deleted in " << passes << " passes\n";
+}
+
+// Writers that queue for the reclamation lock while another writer's pass runs first try
+// again, and walk only if their write still does not fit: one old file frees room for all of
+// them here, so one goes. The first pass is held for half a second so that all queue.
+TEST_F(Concurrency, QueuedWritersRetryBeforeWalking) {
+  ASSERT_NO_FATAL_FAILURE(make_world(w, "size=1m"));
+  const time_t base = 1500000000;
+  for (int i = 0; i < 8; i++) {
+    std::string path = w.root + "/old" + std::to_string(i);
+    write_file(path, pattern(65536, i));
+    set_mtime(path, base + i);
+  }
+  ASSERT_GT(fill_device(w.root + "/fill"), 0u);
+  qvl_hook hook;
+  qvl_launch launch;
+  hook_start(hook, w, launch, [](int pause, const std::string &) {
+    if (pause == 1) std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  });
+  ASSERT_NO_FATAL_FAILURE(start_quorvel(w, launch));
+
+  std::vector<int> fds;
+  for (int i = 0; i < writers; i++) {
+    fds.push_back(open((w.mnt + "/new" + std::to_string(i)).c_str(), O_CREAT | O_WRONLY, 0644));
+    ASSERT_GE(fds.back(), 0);
+  }
+  std::atomic<bool> go{false};
+  std::vector<ssize_t> results(writers);
+  std::vector<std::thread> threads;
+  for (int i = 0; i < writers; i++)
+    threads.emplace_back([&, i] {
+      while (!go) std::this_thread::yield();
+      std::string page = pattern(4096, 100 + i);
+      results[i] = pwrite(fds[i], page.data(), page.size(), 0);
+    });
+  go = true;
+  for (auto &t : threads) t.join();
+  for (int fd : fds) close(fd);
+  hook_stop(hook);
+
+  for (int i = 0; i < writers; i++) EXPECT_EQ(results[i], 4096) << "writer " << i;
+  int deleted = 0;
+  for (int i = 0; i < 8; i++) deleted += !exists(w.root + "/old" + std::to_string(i));
+  EXPECT_EQ(deleted, 1);
+  EXPECT_FALSE(exists(w.root + "/old0"));
+  EXPECT_EQ(hook.pauses, 1);
+}
+
+// Directories made and removed all the time beside the old files: a directory that vanishes
+// under the walk is passed over, so no write fails while old files are left.
+TEST_F(Concurrency, DirectoryChurnFailsNoWrite) {
+  ASSERT_NO_FATAL_FAILURE(make_world(w, "size=8m"));
+  const time_t base = 1500000000;
+  for (int d = 0; d < 10; d++) {
+    std::string dir = w.root + "/p" + std::to_string(d);
+    ASSERT_EQ(mkdir(dir.c_str(), 0755), 0);
+    for (int i = 0; i < 100; i++) {
+      std::string path = dir + "/old" + std::to_string(i);
+      write_file(path, pattern(4096, d * 100 + i));
+      set_mtime(path, base + d * 100 + i);
+    }
+  }
+  ASSERT_GT(fill_device(w.root + "/fill"), 0u);
+  ASSERT_NO_FATAL_FAILURE(start_quorvel(w, {}));
+
+  std::atomic<bool> stop{false};
+  std::thread churn([&] {
+    while (!stop) {
+      for (int i = 0; i < 64; i++) mkdir((w.root + "/churn" + std::to_string(i)).c_str(), 0755);
+      for (int i = 0; i < 64; i++) rmdir((w.root + "/churn" + std::to_string(i)).c_str());
+    }
+  });
+  std::vector<int> errors;
+  for (int i = 0; i < 800; i++) {
+    int fd = open((w.mnt + "/new" + std::to_string(i)).c_str(), O_CREAT | O_WRONLY, 0644);
+    if (fd < 0) {
+      errors.push_back(errno);
+      continue;
+    }
+    std::string page = pattern(4096, i);
+    if (pwrite(fd, page.data(), page.size(), 0) != 4096) errors.push_back(errno);
+    close(fd);
+  }
+  stop = true;
+  churn.join();
+  EXPECT_TRUE(errors.empty()) << errors.size() << " writes failed, first: " << strerror(errors[0]);
+  std::string log = slurp_log(w);
+  EXPECT_EQ(log.find("error ocurred"), std::string::npos) << log.substr(0, 2000);
 }
 
 }  // namespace

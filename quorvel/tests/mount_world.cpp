@@ -142,7 +142,8 @@ bool wait_mount(const std::string &path, bool gone, int timeout_s) {
 }
 
 void start_quorvel(qvl_world &w, const qvl_launch &launch) {
-  std::vector<std::string> args = {launch.binary.empty() ? quorvel_binary() : launch.binary, "-f"};
+  std::vector<std::string> args = {launch.binary.empty() ? quorvel_binary() : launch.binary};
+  if (launch.foreground) args.push_back("-f");
   args.insert(args.end(), launch.options.begin(), launch.options.end());
   args.push_back(launch.root_arg.empty() ? w.root : launch.root_arg);
   args.push_back(w.mnt);
@@ -160,6 +161,7 @@ void start_quorvel(qvl_world &w, const qvl_launch &launch) {
     dup2(null_fd, STDIN_FILENO);
     dup2(null_fd, STDOUT_FILENO);
     umask(launch.umask_value);
+    for (const std::string &setting : launch.env) putenv(strdup(setting.c_str()));
     signal(SIGXFSZ, SIG_IGN);  // a file-size limit must show as EFBIG, not kill the daemon
     if (launch.fsize_limit != 0) {
       struct rlimit lim = {launch.fsize_limit, launch.fsize_limit};
@@ -186,13 +188,16 @@ void start_quorvel(qvl_world &w, const qvl_launch &launch) {
   FAIL() << "quorvel did not mount within 30 s:\n" << slurp_log(w);
 }
 
+void wait_released(const qvl_world &w) {
+  for (int i = 0; i < 200 && w.idle_fds >= 0 && open_fds(w.pid) > w.idle_fds; i++) sleep_ms(10);
+}
+
 int stop_quorvel(qvl_world &w) {
   if (w.pid < 0) return w.status;
   if (is_mounted(w.mnt, "fuse")) {
-    // The kernel hands the daemon its releases after close() has returned; unmounting before
-    // they arrive would end the daemon with handles still open (a leak at exit, through no
-    // fault of its own). Wait, briefly, until it holds no more than it did when idle.
-    for (int i = 0; i < 200 && w.idle_fds >= 0 && open_fds(w.pid) > w.idle_fds; i++) sleep_ms(10);
+    // Unmounting before the pending releases arrive would end the daemon with handles still
+    // open (a leak at exit, through no fault of its own).
+    wait_released(w);
     bool done = false;
     for (int i = 0; i < 100 && !done; i++) {  // a descriptor may still be closing
       done = umount2(w.mnt.c_str(), 0) == 0 || errno != EBUSY;
@@ -336,3 +341,47 @@ std::string slurp_log(const qvl_world &w) { return read_file(w.log); }
 std::string startup_lines(const qvl_world &w) {
   return "Fuse library version 2.9\nrootdir: " + w.root + "\n";
 }
+
+// The daemon opens the FIFO for writing, writes the candidate's path and closes; then opens it
+// for reading and waits for the end of file that our close of the write end gives it.
+static void hook_serve(qvl_hook &h) {
+  for (;;) {
+    int fd = open(h.fifo.c_str(), O_RDONLY);
+    if (fd < 0) return;
+    std::string message;
+    char buf[4096];
+    for (ssize_t n; (n = read(fd, buf, sizeof buf)) > 0;) message.append(buf, n);
+    close(fd);
+    if (message.empty()) return;  // hook_stop's empty open and close
+    if (message.back() == '\n') message.pop_back();
+    int pause = ++h.pauses;
+    h.action(pause, message);
+    fd = open(h.fifo.c_str(), O_WRONLY);
+    if (fd >= 0) close(fd);
+  }
+}
+
+void hook_start(qvl_hook &h, qvl_world &w, qvl_launch &launch,
+                std::function<void(int, const std::string &)> action) {
+  h.fifo = w.dir + "/hook";
+  ASSERT_EQ(mkfifo(h.fifo.c_str(), 0600), 0) << strerror(errno);
+  h.action = std::move(action);
+  launch.env.push_back("QVL_HOOK_BEFORE_DELETE=" + h.fifo);
+  h.thread = std::thread(hook_serve, std::ref(h));
+}
+
+void hook_stop(qvl_hook &h) {
+  if (!h.thread.joinable()) return;
+  // Without a reader the open fails at once: the thread is then busy with a pause; try again.
+  for (int i = 0; i < 3000; i++) {
+    int fd = open(h.fifo.c_str(), O_WRONLY | O_NONBLOCK);
+    if (fd >= 0) {
+      close(fd);
+      break;
+    }
+    sleep_ms(10);
+  }
+  h.thread.join();
+}
+
+qvl_hook::~qvl_hook() { hook_stop(*this); }

@@ -7,9 +7,12 @@
 
 #include <sys/types.h>
 
+#include <atomic>
 #include <cstdint>
 #include <ctime>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 struct qvl_world {
@@ -31,6 +34,8 @@ struct qvl_launch {
   std::vector<std::string> options;   // FUSE options placed before rootDir mountPoint
   mode_t umask_value = 022;           // file-creation mask the daemon inherits
   uint64_t fsize_limit = 0;           // RLIMIT_FSIZE for the daemon, 0: none
+  std::vector<std::string> env;       // NAME=VALUE settings added to the daemon's environment
+  bool foreground = true;             // pass -f
 };
 
 const char *quorvel_binary();         // build/quorvel
@@ -48,6 +53,10 @@ void start_quorvel(qvl_world &w, const qvl_launch &launch);
 
 // Unmounts the FUSE mount and waits for the daemon; returns its wait status.
 int stop_quorvel(qvl_world &w);
+
+// Waits, briefly, until the daemon holds no more descriptors than when it was idle: the kernel
+// hands it a release only after close() has returned.
+void wait_released(const qvl_world &w);
 
 // Stops the daemon if it runs, unmounts everything and removes dir.
 void destroy_world(qvl_world &w);
@@ -77,6 +86,21 @@ std::string slurp_log(const qvl_world &w);          // the daemon's standard err
 
 // The two start-up lines every mount prints.
 std::string startup_lines(const qvl_world &w);
+
+// The test's side of the daemon's pause between choosing a deletion candidate and deleting
+// it (QVL_HOOK_BEFORE_DELETE names a FIFO). Every pause runs the action with the pause's
+// number (from 1) and the candidate's path, then lets the daemon go on.
+struct qvl_hook {
+  std::string fifo;
+  std::thread thread;
+  std::atomic<int> pauses{0};
+  std::function<void(int, const std::string &)> action;
+  ~qvl_hook();
+};
+// Makes the FIFO in the world's directory, serves it, and adds the setting to launch.
+void hook_start(qvl_hook &h, qvl_world &w, qvl_launch &launch,
+                std::function<void(int, const std::string &)> action);
+void hook_stop(qvl_hook &h);
 
 // Test fixture: one world per test, always torn down.
 struct MountTest : ::testing::Test {

@@ -435,40 +435,170 @@ TEST_F(PassThrough, FsyncIsAnsweredByTheDaemon) {
   EXPECT_EQ(answered, 2);
 }
 
-// ---- Path length --------------------------------------------------------------------------
+// ---- Paths beneath the root ----------------------------------------------------------------
 
-// A backing path that would not fit in PATH_MAX bytes fails with ENAMETOOLONG; one that
-// just fits works. Paths this long are reached from inside deep directories.
-TEST_F(PassThrough, BackingPathLongerThanPathMaxIsRefused) {
+// The kernel has d and d/f cached as a directory and a file (long entry and attribute times);
+// then, behind the mount's back, d is moved away and a symbolic link to a directory outside
+// the root takes its name. A request the kernel sends for d/... must fail, never reach the
+// link's target.
+struct swap_case {
+  const char *name;
+  int (*act)(const std::string &d);  // acts on the mount's d; 0, or the errno it failed with
+};
+
+int act_chmod(const std::string &d) { return errno_of(chmod((d + "/f").c_str(), 0777)); }
+int act_truncate(const std::string &d) { return errno_of(truncate((d + "/f").c_str(), 0)); }
+int act_open_trunc(const std::string &d) {
+  int fd = open((d + "/f").c_str(), O_WRONLY | O_TRUNC);
+  if (fd < 0) return errno;
+  close(fd);
+  return 0;
+}
+int act_unlink(const std::string &d) { return errno_of(unlink((d + "/f").c_str())); }
+int act_rename(const std::string &d) {
+  return errno_of(rename((d + "/f").c_str(), (d + "/g").c_str()));
+}
+int act_create(const std::string &d) {
+  int fd = open((d + "/new").c_str(), O_CREAT | O_WRONLY, 0644);
+  if (fd < 0) return errno;
+  close(fd);
+  return 0;
+}
+int act_mkdir(const std::string &d) { return errno_of(mkdir((d + "/sub").c_str(), 0755)); }
+int act_symlink(const std::string &d) { return errno_of(symlink("x", (d + "/l").c_str())); }
+int act_list(const std::string &d) {
+  DIR *dir = opendir(d.c_str());
+  if (dir == nullptr) return errno;
+  closedir(dir);
+  return 0;
+}
+
+TEST_F(PassThrough, SymlinkSwappedIntoTheDirectoryPartIsNeverFollowed) {
+  const swap_case cases[] = {{"chmod", act_chmod},   {"truncate", act_truncate},
+                             {"open", act_open_trunc}, {"unlink", act_unlink},
+                             {"rename", act_rename}, {"create", act_create},
+                             {"mkdir", act_mkdir},   {"symlink", act_symlink},
+                             {"opendir", act_list}};
+  qvl_launch launch;
+  launch.options = {"-o", "entry_timeout=600,attr_timeout=600"};
+  ASSERT_NO_FATAL_FAILURE(mount("size=4m", launch));
+  std::string outside = w.dir + "/outside";
+  ASSERT_EQ(mkdir(outside.c_str(), 0755), 0);
+  write_file(outside + "/f", "outside", 0600);
+  for (const swap_case &c : cases) {
+    std::string d = std::string("d-") + c.name;
+    ASSERT_EQ(mkdir(b(d).c_str(), 0755), 0);
+    write_file(b(d + "/f"), "inside", 0600);
+    struct stat st;
+    ASSERT_EQ(stat(m(d + "/f").c_str(), &st), 0);  // both names now in the kernel's cache
+    ASSERT_EQ(rename(b(d).c_str(), b(d + "-away").c_str()), 0);
+    ASSERT_EQ(symlink(outside.c_str(), b(d).c_str()), 0);
+    int err = c.act(m(d));
+    EXPECT_TRUE(err == ELOOP || err == ENOENT) << c.name << ": " << strerror(err);
+  }
+  struct stat st = lstat_of(outside + "/f");
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+  EXPECT_EQ(read_file(outside + "/f"), "outside");
+  std::set<std::string> names;
+  for (auto &e : std::filesystem::directory_iterator(outside)) names.insert(e.path().filename());
+  EXPECT_EQ(names, std::set<std::string>{"f"});
+}
+
+// The root stays the directory that was mounted: renamed, it is still served, and a new
+// directory at its old path is not.
+TEST_F(PassThrough, RenamedRootIsStillServed) {
   ASSERT_NO_FATAL_FAILURE(mount());
-  // Descend through the mount until the next name would cross the limit.
+  write_file(b("hello"), "hello\n");
+  std::string moved = w.dev + "/moved";
+  ASSERT_EQ(rename(w.root.c_str(), moved.c_str()), 0);
+  ASSERT_EQ(mkdir(w.root.c_str(), 0755), 0);
+  write_file(b("decoy"), "decoy");
+
+  EXPECT_EQ(read_file(m("hello")), "hello\n");
+  EXPECT_FALSE(exists(m("decoy")));
+  write_file(m("new"), "new");
+  EXPECT_EQ(read_file(moved + "/new"), "new");
+  EXPECT_FALSE(exists(b("new")));
+  struct statvfs sv;
+  EXPECT_EQ(statvfs(w.mnt.c_str(), &sv), 0);
+}
+
+// fstat asks for the attributes by path; once the name is gone (removed behind the mount's
+// back) the answer comes from the open file.
+TEST_F(PassThrough, FstatWorksAfterTheNameIsGone) {
+  ASSERT_NO_FATAL_FAILURE(mount());
+  int fd = open(m("f").c_str(), O_CREAT | O_RDWR, 0640);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(write(fd, "abc", 3), 3);
+  ASSERT_EQ(unlink(b("f").c_str()), 0);
+  struct stat st;
+  ASSERT_EQ(fstat(fd, &st), 0) << strerror(errno);
+  EXPECT_EQ(st.st_size, 3);
+  EXPECT_EQ(st.st_nlink, 0u);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_EQ(lseek(fd, 0, SEEK_END), 3);
+  ASSERT_EQ(pwrite(fd, "de", 2, 3), 2);
+  ASSERT_EQ(fstat(fd, &st), 0);
+  EXPECT_EQ(st.st_size, 5);
+  close(fd);
+  EXPECT_FALSE(exists(m("f")));
+}
+
+// Any path the kernel accepts through the mount works: the root's own path does not count
+// against PATH_MAX (here the root's path is long), and paths longer than PATH_MAX reached from
+// deep directories work too.
+TEST_F(PassThrough, LongPathsWork) {
+  ASSERT_NO_FATAL_FAILURE(make_world(w, "size=4m"));
+  std::string long_root = w.root + "/" + std::string(200, 'r');
+  ASSERT_EQ(mkdir(long_root.c_str(), 0755), 0);
+  qvl_launch launch;
+  launch.root_arg = long_root;
+  launch.options = no_cache;
+  ASSERT_NO_FATAL_FAILURE(start_quorvel(w, launch));
+
+  // 4,000 bytes of path under the mount, made component by component.
+  const std::string component(199, 'd');
+  std::string rel;
   int fd = open(w.mnt.c_str(), O_RDONLY | O_DIRECTORY);
   ASSERT_GE(fd, 0);
-  size_t backing_len = w.root.size();  // length of the backing path of the directory fd
-  const std::string component(200, 'd');
-  while (PATH_MAX - 2 - backing_len > 254) {  // a name of up to 254 bytes must reach the limit
+  while (rel.size() + 1 + component.size() < 4000 - 60) {
+    ASSERT_EQ(mkdirat(fd, component.c_str(), 0755), 0) << rel.size() << ": " << strerror(errno);
+    int next = openat(fd, component.c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(next, 0);
+    close(fd);
+    fd = next;
+    rel += "/" + component;
+  }
+  size_t dir_len = rel.size();  // length of fd's path under the mount
+  std::string name(4000 - rel.size() - 1, 'f');
+  rel += "/" + name;
+  ASSERT_EQ(rel.size(), 4000u);
+  write_file(w.mnt + rel, "deep");
+  EXPECT_EQ(read_file(w.mnt + rel), "deep");
+  EXPECT_EQ(lstat_of(w.mnt + rel).st_size, 4);
+  EXPECT_EQ(rename((w.mnt + rel).c_str(), (w.mnt + rel.substr(0, rel.size() - 1) + "g").c_str()),
+            0);
+  EXPECT_EQ(unlinkat(fd, (name.substr(0, name.size() - 1) + "g").c_str(), 0), 0);
+
+  // Further down, past PATH_MAX under the mount.
+  for (int i = 0; i < 5; i++) {
     ASSERT_EQ(mkdirat(fd, component.c_str(), 0755), 0) << strerror(errno);
     int next = openat(fd, component.c_str(), O_RDONLY | O_DIRECTORY);
     ASSERT_GE(next, 0);
     close(fd);
     fd = next;
-    backing_len += 1 + component.size();
+    dir_len += 1 + component.size();
   }
-  // A name that makes the backing path exactly PATH_MAX - 1 bytes long fits with its NUL.
-  size_t fits = PATH_MAX - 1 - backing_len - 1;
-  ASSERT_GT(fits, 0u);
-  ASSERT_LE(fits, 254u);
-  std::string name(fits, 'f');
-  int file = openat(fd, name.c_str(), O_CREAT | O_WRONLY, 0644);
-  EXPECT_GE(file, 0) << strerror(errno);
+  ASSERT_GT(dir_len + 2, static_cast<size_t>(PATH_MAX));
+  int file = openat(fd, "x", O_CREAT | O_RDWR, 0644);
+  ASSERT_GE(file, 0) << strerror(errno);
+  EXPECT_EQ(write(file, "far", 3), 3);
   close(file);
   struct stat st;
-  EXPECT_EQ(fstatat(fd, name.c_str(), &st, 0), 0);
-  // One byte more does not fit.
-  std::string longer(fits + 1, 'f');
-  EXPECT_EQ(errno_of(openat(fd, longer.c_str(), O_CREAT | O_WRONLY, 0644)), ENAMETOOLONG);
-  EXPECT_EQ(errno_of(mkdirat(fd, longer.c_str(), 0755)), ENAMETOOLONG);
-  EXPECT_EQ(errno_of(fstatat(fd, longer.c_str(), &st, AT_SYMLINK_NOFOLLOW)), ENAMETOOLONG);
+  EXPECT_EQ(fstatat(fd, "x", &st, AT_SYMLINK_NOFOLLOW), 0);
+  EXPECT_EQ(st.st_size, 3);
+  EXPECT_EQ(fchmodat(fd, "x", 0600, 0), 0);
+  EXPECT_EQ(unlinkat(fd, "x", 0), 0);
   close(fd);
 }
 

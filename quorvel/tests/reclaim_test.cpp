@@ -6,6 +6,9 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/mman.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -27,18 +30,21 @@ const time_t base = 1500000000;
 struct Reclaim : MountTest, ::testing::WithParamInterface<write_variant> {
   void mount(const std::string &size, std::vector<std::string> options = {}) {
     ASSERT_NO_FATAL_FAILURE(make_world(w, size));
+    ASSERT_NO_FATAL_FAILURE(start_quorvel(w, launch_with(options)));
+  }
+  qvl_launch launch_with(std::vector<std::string> options = {}) {
     qvl_launch launch;
     launch.binary = GetParam().binary();
     launch.options = options;
     launch.fsize_limit = fsize_limit;
-    ASSERT_NO_FATAL_FAILURE(start_quorvel(w, launch));
+    return launch;
   }
   std::string b(const std::string &rel) { return w.root + "/" + rel; }
   std::string m(const std::string &rel) { return w.mnt + "/" + rel; }
 
-  // A backing file of one page with an old modification time.
-  void old_file(const std::string &rel, time_t mtime, long nsec = 0) {
-    write_file(b(rel), pattern(4096, static_cast<unsigned>(mtime)));
+  // A backing file of one page (or more) with an old modification time.
+  void old_file(const std::string &rel, time_t mtime, long nsec = 0, size_t size = 4096) {
+    write_file(b(rel), pattern(size, static_cast<unsigned>(mtime)));
     set_mtime(b(rel), mtime, nsec);
   }
 
@@ -232,31 +238,177 @@ TEST_P(Reclaim, OtherWriteErrorsPassThroughWithoutDeletion) {
   EXPECT_EQ(log_after_startup(), "");
 }
 
-// A candidate whose deletion failed and that then vanished must not block later passes.
-// The first candidate is a file with a bind mount on it: unlink fails with EBUSY.
-TEST_P(Reclaim, StaleCandidateDoesNotBlockLaterReclamation) {
-  ASSERT_NO_FATAL_FAILURE(mount("size=1m"));
+// An oldest file that cannot be deleted does not stop rotation: each write that meets it logs
+// why and takes the next-oldest file instead, for as long as deletable files are left.
+struct stuck_file {
+  const char *name;
+  int error;  // what unlink says
+};
+
+TEST_P(Reclaim, UndeletableOldestFileIsPassedOver) {
+  const stuck_file cases[] = {{"immutable", EPERM}, {"mount-point", EBUSY}};
+  ASSERT_NO_FATAL_FAILURE(make_world(w, "size=1m"));
   write_file(w.dev + "/pin", "");
-  set_mtime(w.dev + "/pin", base);  // the pinned path shows the mounted file's times
-  write_file(b("pinned"), "");
-  ASSERT_EQ(::mount((w.dev + "/pin").c_str(), b("pinned").c_str(), nullptr, MS_BIND, nullptr), 0)
-      << strerror(errno);
+  set_mtime(w.dev + "/pin", base + 1);  // the pinned path shows the mounted file's times
+  for (const stuck_file &c : cases) {
+    std::string name = c.name;
+    old_file(name, base);  // the immutable file is the oldest, the pinned one next
+    if (c.error == EPERM) {
+      int fd = open(b(name).c_str(), O_RDONLY);
+      int flags = FS_IMMUTABLE_FL;
+      ASSERT_EQ(ioctl(fd, FS_IOC_SETFLAGS, &flags), 0) << strerror(errno);
+      close(fd);
+    } else {
+      ASSERT_EQ(::mount((w.dev + "/pin").c_str(), b(name).c_str(), nullptr, MS_BIND, nullptr), 0)
+          << strerror(errno);
+    }
+  }
   old_file("next", base + 100);
+  old_file("third", base + 200);
   ASSERT_GT(fill_device(b("fill")), 0u);
+  ASSERT_NO_FATAL_FAILURE(start_quorvel(w, launch_with()));
+
+  std::string refusals;
+  for (const stuck_file &c : cases)
+    refusals += "cannot delete " + b(c.name) + ": " + strerror(c.error) + "\n";
+  std::string line = pass_line(1048576, 4096);
+  const char *goes[] = {"next", "third"};
+  for (int i = 0; i < 2; i++) {
+    int fd = open(m("new" + std::to_string(i)).c_str(), O_CREAT | O_WRONLY, 0644);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(write_at(fd, pattern(4096, i), 0), 0) << "write " << i;
+    close(fd);
+    EXPECT_FALSE(exists(b(goes[i])));
+  }
+  for (const stuck_file &c : cases) EXPECT_TRUE(exists(b(c.name))) << c.name;
+  EXPECT_TRUE(exists(b("fill")));
+  EXPECT_EQ(log_after_startup(), line + refusals + line + refusals);
+
+  int fd = open(b("immutable").c_str(), O_RDONLY);
+  int flags = 0;
+  ioctl(fd, FS_IOC_SETFLAGS, &flags);
+  close(fd);
+  umount2(b("mount-point").c_str(), MNT_DETACH);
+}
+
+// A file open through the mount is no candidate, whether held for writing or for reading:
+// deleting it would lose what its holder writes later, and would free nothing until it is
+// closed. Once closed it takes its turn.
+TEST_P(Reclaim, OpenFilesAreSpared) {
+  ASSERT_NO_FATAL_FAILURE(mount("size=1m"));
+  old_file("index.dat", base);
+  old_file("reading", base + 10);
+  old_file("next", base + 20);
+  old_file("after", base + 30);
+  ASSERT_GT(fill_device(b("fill")), 0u);
+  int writer = open(m("index.dat").c_str(), O_WRONLY | O_APPEND);
+  int reader = open(m("reading").c_str(), O_RDONLY);
+  ASSERT_GE(writer, 0);
+  ASSERT_GE(reader, 0);
 
   int fd = open(m("new").c_str(), O_CREAT | O_WRONLY, 0644);
   ASSERT_GE(fd, 0);
-  EXPECT_EQ(write_at(fd, pattern(4096, 1), 0), deletion_failure(EBUSY));
-  EXPECT_TRUE(exists(b("next")));
+  EXPECT_EQ(write_at(fd, pattern(4096, 1), 0), 0);
+  EXPECT_TRUE(exists(b("index.dat")));
+  EXPECT_TRUE(exists(b("reading")));
+  EXPECT_FALSE(exists(b("next")));
 
-  ASSERT_EQ(umount2(b("pinned").c_str(), 0), 0);
-  ASSERT_EQ(unlink(b("pinned").c_str()), 0);  // gone now; it held no data
+  // The holder writes again on the full device: the next file that is not open goes.
+  std::string more = pattern(4096, 2);
+  ASSERT_EQ(write(writer, more.data(), more.size()), 4096);
+  EXPECT_FALSE(exists(b("after")));
+  EXPECT_TRUE(read_file(b("index.dat")) == pattern(4096, static_cast<unsigned>(base)) + more);
+
+  close(writer);
+  close(reader);
+  wait_released(w);
+  EXPECT_EQ(write_at(fd, pattern(4096, 3), 4096), 0);
+  close(fd);
+  EXPECT_FALSE(exists(b("index.dat")));
+  EXPECT_TRUE(exists(b("reading")));
+  EXPECT_TRUE(exists(b("fill")));
+}
+
+// A write request that only partly fits is completed after reclamation, not answered with a
+// short count: the kernel's writeback of a shared mapping takes a short count as done.
+TEST_P(Reclaim, PartlyFittingRequestIsWrittenWhole) {
+  ASSERT_NO_FATAL_FAILURE(mount("size=1m", {"-o", "big_writes"}));
+  for (int i = 0; i < 4; i++) old_file("old" + std::to_string(i), base + i, 0, 65536);
+  ASSERT_GT(fill_device(b("fill")), 0u);
+
+  // 128 KiB in one request; each pass frees 64 KiB.
+  int fd = open(m("new").c_str(), O_CREAT | O_WRONLY, 0644);
+  ASSERT_GE(fd, 0);
+  std::string data = pattern(131072, 5);
+  EXPECT_EQ(pwrite(fd, data.data(), data.size(), 0), 131072);
+  close(fd);
+  EXPECT_TRUE(read_file(b("new")) == data);
+  EXPECT_FALSE(exists(b("old0")));
+  EXPECT_FALSE(exists(b("old1")));
+  EXPECT_TRUE(exists(b("old2")));
+  std::string line = pass_line(1048576, 131072);
+  EXPECT_EQ(log_after_startup(), line + line);
+}
+
+// Writes through a shared mapping reach the daemon only as writeback; every page must be on
+// the device once msync, fsync and close have succeeded.
+TEST_P(Reclaim, SharedMappingWrittenOnAFullDeviceKeepsEveryPage) {
+  ASSERT_NO_FATAL_FAILURE(mount("size=4m", {"-o", "big_writes"}));
+  for (int i = 0; i < 48; i++) old_file("old" + std::to_string(i), base + i, 0, 65536);
+  ASSERT_GT(fill_device(b("fill")), 0u);
+
+  const size_t size = 2 << 20;
+  int fd = open(m("mapped").c_str(), O_CREAT | O_RDWR, 0644);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(ftruncate(fd, size), 0);
+  void *map = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+  ASSERT_NE(map, MAP_FAILED) << strerror(errno);
+  std::string data = pattern(size, 9);
+  memcpy(map, data.data(), size);
+  EXPECT_EQ(msync(map, size, MS_SYNC), 0) << strerror(errno);
+  EXPECT_EQ(munmap(map, size), 0);
+  EXPECT_EQ(fsync(fd), 0) << strerror(errno);
+  EXPECT_EQ(close(fd), 0);
+
+  std::string stored = read_file(b("mapped"));
+  ASSERT_EQ(stored.size(), size);
+  int bad_pages = 0;
+  for (size_t page = 0; page < size / 4096; page++)
+    if (stored.compare(page * 4096, 4096, data, page * 4096, 4096) != 0) bad_pages++;
+  EXPECT_EQ(bad_pages, 0) << "of " << size / 4096 << " pages";
+}
+
+// The walk chose pub/u/secret; before the deletion the directory is moved away and a
+// symbolic link to a directory outside the root takes its name. Only the chosen file, in its
+// new place, may go; nothing outside the root is touched.
+TEST_P(Reclaim, DirectorySwappedForALinkDuringAPassDeletesNothingOutside) {
+  ASSERT_NO_FATAL_FAILURE(make_world(w, "size=1m"));
+  std::string outside = w.dir + "/outside";
+  ASSERT_EQ(mkdir(outside.c_str(), 0755), 0);
+  write_file(outside + "/secret", "not under the root");
+  ASSERT_EQ(mkdir(b("pub").c_str(), 0755), 0);
+  ASSERT_EQ(mkdir(b("pub/u").c_str(), 0755), 0);
+  old_file("pub/u/secret", base);
+  old_file("later", base + 100);
+  ASSERT_GT(fill_device(b("fill")), 0u);
+  qvl_hook hook;
+  qvl_launch launch = launch_with();
+  hook_start(hook, w, launch, [&](int pause, const std::string &) {
+    if (pause != 1) return;
+    EXPECT_EQ(rename(b("pub/u").c_str(), b("pub/u-away").c_str()), 0);
+    EXPECT_EQ(symlink(outside.c_str(), b("pub/u").c_str()), 0);
+  });
+  ASSERT_NO_FATAL_FAILURE(start_quorvel(w, launch));
+
+  int fd = open(m("new").c_str(), O_CREAT | O_WRONLY, 0644);
+  ASSERT_GE(fd, 0);
   EXPECT_EQ(write_at(fd, pattern(4096, 1), 0), 0);
   close(fd);
-  EXPECT_FALSE(exists(b("next")));
-  EXPECT_TRUE(exists(b("fill")));
-  std::string line = pass_line(1048576, 4096);
-  EXPECT_EQ(log_after_startup(), line + line);
+  hook_stop(hook);
+  EXPECT_EQ(hook.pauses, 1);
+  EXPECT_EQ(read_file(outside + "/secret"), "not under the root");
+  EXPECT_FALSE(exists(b("pub/u-away/secret")));
+  EXPECT_TRUE(exists(b("later")));
 }
 
 // The file being written is the oldest: deleting it would make the retry report success for
@@ -278,27 +430,48 @@ TEST_P(Reclaim, TheFileBeingWrittenIsNeverDeleted) {
   EXPECT_EQ(log_after_startup(), pass_line(1048576, 4096));
 }
 
-// The walk fails when the root is gone: the size query fails too (its negative errno is
-// logged), the walk's error is printed, and nothing is deleted.
-TEST_P(Reclaim, FailedWalkIsReported) {
+// The root stays the directory that was mounted when its path is renamed, and a new directory
+// at the old path is not used: the walk deletes in the moved root, never in the newcomer.
+TEST_P(Reclaim, RenamedRootIsStillTheOneReclaimed) {
   ASSERT_NO_FATAL_FAILURE(mount("size=1m"));
   old_file("old", base);
   ASSERT_GT(fill_device(b("fill")), 0u);
+  std::string moved = w.dev + "/moved";
+  ASSERT_EQ(rename(w.root.c_str(), moved.c_str()), 0);
+  ASSERT_EQ(mkdir(w.root.c_str(), 0755), 0);
+  old_file("decoy", base - 100);
+
   int fd = open(m("new").c_str(), O_CREAT | O_WRONLY, 0644);
   ASSERT_GE(fd, 0);
-  ASSERT_EQ(rename(w.root.c_str(), (w.dev + "/moved").c_str()), 0);
+  EXPECT_EQ(write_at(fd, pattern(4096, 1), 0), 0);
+  close(fd);
+  EXPECT_FALSE(exists(moved + "/old"));
+  EXPECT_EQ(read_file(moved + "/new"), pattern(4096, 1));
+  EXPECT_TRUE(exists(b("decoy")));
+  EXPECT_FALSE(exists(b("new")));
+  EXPECT_EQ(log_after_startup(), pass_line(1048576, 4096));
+}
+
+// The walk fails when the root itself can no longer be read (it was emptied and removed):
+// the walk's error is printed and nothing is deleted.
+TEST_P(Reclaim, FailedWalkIsReported) {
+  ASSERT_NO_FATAL_FAILURE(mount("size=1m"));
+  ASSERT_GT(fill_device(w.dev + "/outside"), 0u);
+  int fd = open(m("new").c_str(), O_CREAT | O_WRONLY, 0644);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(unlink(b("new").c_str()), 0);
+  ASSERT_EQ(rmdir(w.root.c_str()), 0);
 
   EXPECT_EQ(write_at(fd, pattern(4096, 1), 0), deletion_failure(ENOENT));
   close(fd);
-  EXPECT_TRUE(exists(w.dev + "/moved/old"));
+  EXPECT_TRUE(exists(w.dev + "/outside"));
   EXPECT_EQ(log_after_startup(),
-            pass_line(-ENOENT, 4096) + "error ocurred: : No such file or directory\n");
-  ASSERT_EQ(rename((w.dev + "/moved").c_str(), w.root.c_str()), 0);
+            pass_line(1048576, 4096) + "error ocurred: : No such file or directory\n");
 }
 
-// A path from the walk that does not fit the candidate buffer is skipped. Cut short, the
-// oldest file's path here would name another, newer file.
-TEST_P(Reclaim, OverlongCandidatePathIsSkippedNotTruncated) {
+// Depth is no special case: the oldest file goes even where its path is longer than PATH_MAX,
+// and nothing else does (cut short, its path here would name the newer victim).
+TEST_P(Reclaim, OldestFileBeyondPathMaxIsDeleted) {
   ASSERT_NO_FATAL_FAILURE(mount("size=1m"));
   int fd = open(w.root.c_str(), O_RDONLY | O_DIRECTORY);
   ASSERT_GE(fd, 0);
@@ -335,9 +508,9 @@ TEST_P(Reclaim, OverlongCandidatePathIsSkippedNotTruncated) {
   EXPECT_EQ(write_at(wfd, pattern(4096, 1), 0), 0);
   close(wfd);
   struct stat st;
-  EXPECT_EQ(fstatat(fd, oldest.c_str(), &st, 0), 0);
+  EXPECT_EQ(fstatat(fd, oldest.c_str(), &st, 0), -1);
   EXPECT_EQ(fstatat(fd, victim.c_str(), &st, 0), 0);
-  EXPECT_FALSE(exists(b("old")));
+  EXPECT_TRUE(exists(b("old")));
   close(fd);
 }
 
