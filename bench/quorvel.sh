@@ -3,10 +3,9 @@
 #
 # Both FUSE file systems run multi-threaded with the same FUSE options (-o big_writes) on
 # roots on one tmpfs; the rounds alternate quorvel, bindfs, raw so that drift hits all three
-# alike, and the median of the rounds counts. Reclamation: one-page files with distinct old
-# times fill a tmpfs exactly; a writer then writes new one-page files. quorvel deletes by
-# itself; over bindfs and on the raw tmpfs the writer does the same walk and deletion itself
-# when a write fails with ENOSPC.
+# alike, and the median of the rounds counts. Reclamation, quorvel only (the peer has nothing
+# like it): one-page files with distinct old times fill a tmpfs exactly; a writer then writes
+# new one-page files, so that every write makes one pass, which deletes one file.
 set -euo pipefail
 
 build=$(realpath "${1:?usage: bench/quorvel.sh BUILD_DIR}")
@@ -98,18 +97,14 @@ umount "$work/dev"
 for files in 1000 10000; do
   mkdir -p "$work/dev-$files"
   for round in $(seq "$rounds"); do
-    for t in "${targets[@]}"; do
-      # Exactly the room the files take; directories take none on a tmpfs.
-      mount -t tmpfs -o "size=$((files * 4096))" tmpfs "$work/dev-$files"
-      mkdir "$work/dev-$files/root"
-      "$helper" populate "$work/dev-$files/root" "$files"
-      dir=$(mount_target "$t" "$work/dev-$files/root")
-      mode=external
-      [ "$t" = quorvel ] && mode=internal
-      keep "reclaim$files" "$t" "$("$helper" reclaim "$dir" "$reclaim_seconds" "$mode")"
-      unmount_target "$t"
-      umount "$work/dev-$files"
-    done
+    # Exactly the room the files take; directories take none on a tmpfs.
+    mount -t tmpfs -o "size=$((files * 4096))" tmpfs "$work/dev-$files"
+    mkdir "$work/dev-$files/root"
+    "$helper" populate "$work/dev-$files/root" "$files"
+    dir=$(mount_target quorvel "$work/dev-$files/root")
+    keep "reclaim$files" quorvel "$("$helper" reclaim "$dir" "$reclaim_seconds")"
+    unmount_target quorvel
+    umount "$work/dev-$files"
   done
 done
 
@@ -122,8 +117,12 @@ row() {  # key, label
   awk -v l="$2" -v q="$q" -v b="$b" -v r="$r" \
     'BEGIN { printf "%-42s %10.1f %10.1f %10.1f %12.2f %9.2f\n", l, q, b, r, q / b, q / r }'
 }
+quorvel_row() {  # key, label
+  awk -v l="$2" -v q="$(median "$1|quorvel")" \
+    'BEGIN { printf "%-42s %10.1f %10s %10s %12s %9s\n", l, q, "-", "-", "-", "-" }'
+}
 row seqwrite "sequential write, 1 MiB writes (MiB/s)"
 row seqread "sequential read, 1 MiB reads (MiB/s)"
 row smallfiles "create+stat+unlink, $small_count files (files/s)"
-row reclaim1000 "reclamation, 1,000 files (deletions/s)"
-row reclaim10000 "reclamation, 10,000 files (deletions/s)"
+quorvel_row reclaim1000 "reclamation passes, 1,000 files (passes/s)"
+quorvel_row reclaim10000 "reclamation passes, 10,000 files (passes/s)"

@@ -6,10 +6,8 @@
 //   quorvel_bench smallfiles DIR COUNT       create+stat+unlink        -> files/s
 //   quorvel_bench populate DIR COUNT         one-page files with old, distinct mtimes,
 //                                            then whatever room is left filled
-//   quorvel_bench reclaim DIR SECONDS MODE   new one-page files on a full device -> deletions/s
-//       MODE internal: the file system deletes (quorvel);
-//       MODE external: on ENOSPC this program walks DIR and deletes the oldest file itself,
-//                      as one would have to over a plain pass-through file system.
+//   quorvel_bench reclaim DIR SECONDS        new one-page files on a full quorvel mount, each
+//                                            making room with one pass -> passes/s
 
 #include <fcntl.h>
 #include <ftw.h>
@@ -108,34 +106,6 @@ int populate(const char *dir, long count) {
   return 0;
 }
 
-// The oldest plain file, chosen as quorvel chooses: by modification second, first visited
-// wins a tie, the file being written excluded.
-struct oldest_search {
-  dev_t skip_dev;
-  ino_t skip_ino;
-  bool found;
-  time_t mtime;
-  std::string path;
-} search;
-
-int visit(const char *path, const struct stat *sb, int type, struct FTW *) {
-  if (type != FTW_F) return 0;
-  if (sb->st_dev == search.skip_dev && sb->st_ino == search.skip_ino) return 0;
-  if (search.found && sb->st_mtime >= search.mtime) return 0;
-  search.found = true;
-  search.mtime = sb->st_mtime;
-  search.path = path;
-  return 0;
-}
-
-bool delete_oldest_outside(const char *dir, int fd) {
-  struct stat st;
-  fstat(fd, &st);
-  search = {st.st_dev, st.st_ino, false, 0, ""};
-  if (nftw(dir, visit, 16, FTW_PHYS | FTW_MOUNT) != 0 || !search.found) return false;
-  return unlink(search.path.c_str()) == 0;
-}
-
 long count_files(const char *dir) {
   static long files;
   files = 0;
@@ -148,25 +118,23 @@ long count_files(const char *dir) {
   return files;
 }
 
-int reclaim(const char *dir, double seconds, bool external) {
+// Each new page needs the room of one old page-sized file: one pass, one deletion, so the
+// deletions counted afterwards are the passes.
+int reclaim(const char *dir, double seconds) {
   std::vector<char> page(4096, 'n');
   long before = count_files(dir);
-  long written = 0, deleted = 0;
+  long written = 0;
   auto start = clock_type::now();
   while (seconds_since(start) < seconds) {
     std::string path = std::string(dir) + "/new-" + std::to_string(written);
     int fd = open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY, 0644);
     if (fd < 0) fail(path);
-    while (write(fd, page.data(), page.size()) != 4096) {
-      if (errno != ENOSPC || !external) fail("write " + path);
-      if (!delete_oldest_outside(dir, fd)) fail("delete");
-      deleted++;
-    }
+    if (write(fd, page.data(), page.size()) != 4096) fail("write " + path);
     close(fd);
     written++;
   }
   double elapsed = seconds_since(start);
-  if (!external) deleted = before + written - count_files(dir);
+  long deleted = before + written - count_files(dir);
   printf("%.1f\n", static_cast<double>(deleted) / elapsed);
   return 0;
 }
@@ -179,9 +147,8 @@ int main(int argc, char **argv) {
   if (mode == "seqread" && argc == 3) return seq_read(argv[2]);
   if (mode == "smallfiles" && argc == 4) return small_files(argv[2], atol(argv[3]));
   if (mode == "populate" && argc == 4) return populate(argv[2], atol(argv[3]));
-  if (mode == "reclaim" && argc == 5)
-    return reclaim(argv[2], atof(argv[3]), strcmp(argv[4], "external") == 0);
+  if (mode == "reclaim" && argc == 4) return reclaim(argv[2], atof(argv[3]));
   fprintf(stderr, "usage: quorvel_bench seqwrite FILE MIB | seqread FILE | smallfiles DIR N |\n"
-                  "       populate DIR N | reclaim DIR SECONDS internal|external\n");
+                  "       populate DIR N | reclaim DIR SECONDS\n");
   return 2;
 }

@@ -188,8 +188,9 @@ void start_quorvel(qvl_world &w, const qvl_launch &launch) {
   FAIL() << "quorvel did not mount within 30 s:\n" << slurp_log(w);
 }
 
-void wait_released(const qvl_world &w) {
-  for (int i = 0; i < 200 && w.idle_fds >= 0 && open_fds(w.pid) > w.idle_fds; i++) sleep_ms(10);
+void wait_released(const qvl_world &w, int open) {
+  for (int i = 0; i < 200 && w.idle_fds >= 0 && open_fds(w.pid) > w.idle_fds + open; i++)
+    sleep_ms(10);
 }
 
 int stop_quorvel(qvl_world &w) {

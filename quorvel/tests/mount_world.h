@@ -54,9 +54,9 @@ void start_quorvel(qvl_world &w, const qvl_launch &launch);
 // Unmounts the FUSE mount and waits for the daemon; returns its wait status.
 int stop_quorvel(qvl_world &w);
 
-// Waits, briefly, until the daemon holds no more descriptors than when it was idle: the kernel
-// hands it a release only after close() has returned.
-void wait_released(const qvl_world &w);
+// Waits, briefly, until the daemon holds no more than `open` descriptors beyond those it held
+// when idle: the kernel hands it a release only after close() has returned.
+void wait_released(const qvl_world &w, int open = 0);
 
 // Stops the daemon if it runs, unmounts everything and removes dir.
 void destroy_world(qvl_world &w);

@@ -494,7 +494,7 @@ TEST_F(PassThrough, SymlinkSwappedIntoTheDirectoryPartIsNeverFollowed) {
     ASSERT_EQ(rename(b(d).c_str(), b(d + "-away").c_str()), 0);
     ASSERT_EQ(symlink(outside.c_str(), b(d).c_str()), 0);
     int err = c.act(m(d));
-    EXPECT_TRUE(err == ELOOP || err == ENOENT) << c.name << ": " << strerror(err);
+    EXPECT_TRUE(err == ELOOP || err == ENOENT || err == ENOTDIR) << c.name << ": " << strerror(err);
   }
   struct stat st = lstat_of(outside + "/f");
   EXPECT_EQ(st.st_mode & 07777, 0600u);

@@ -321,7 +321,8 @@ TEST_P(Reclaim, OpenFilesAreSpared) {
 
   close(writer);
   close(reader);
-  wait_released(w);
+  wait_released(w, 1);
+  set_mtime(b("index.dat"), base);  // the holder's write made it new
   EXPECT_EQ(write_at(fd, pattern(4096, 3), 4096), 0);
   close(fd);
   EXPECT_FALSE(exists(b("index.dat")));
@@ -435,11 +436,14 @@ TEST_P(Reclaim, TheFileBeingWrittenIsNeverDeleted) {
 TEST_P(Reclaim, RenamedRootIsStillTheOneReclaimed) {
   ASSERT_NO_FATAL_FAILURE(mount("size=1m"));
   old_file("old", base);
+  std::string newcomer = w.dev + "/newcomer";
+  ASSERT_EQ(mkdir(newcomer.c_str(), 0755), 0);
+  write_file(newcomer + "/decoy", pattern(4096, 1));
+  set_mtime(newcomer + "/decoy", base - 100);
   ASSERT_GT(fill_device(b("fill")), 0u);
   std::string moved = w.dev + "/moved";
   ASSERT_EQ(rename(w.root.c_str(), moved.c_str()), 0);
-  ASSERT_EQ(mkdir(w.root.c_str(), 0755), 0);
-  old_file("decoy", base - 100);
+  ASSERT_EQ(rename(newcomer.c_str(), w.root.c_str()), 0);
 
   int fd = open(m("new").c_str(), O_CREAT | O_WRONLY, 0644);
   ASSERT_GE(fd, 0);
