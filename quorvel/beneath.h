@@ -6,9 +6,9 @@
 #pragma once
 
 struct qvl_at {
-  int dirfd;         // the directory that holds the object
-  const char *name;  // the object's name in it ("." for the root itself)
-  bool owned;        // dirfd was opened for this request and is closed by beneath_done
+    int dirfd;        // the directory that holds the object
+    const char *name; // the object's name in it ("." for the root itself)
+    bool owned;       // dirfd was opened for this request and is closed by beneath_done
 };
 
 // Probes once, at start-up, whether the kernel can resolve beneath a descriptor in one call.

@@ -13,15 +13,15 @@
 #include <utility>
 
 struct qvl_open_handle {
-  dev_t dev;
-  ino_t ino;
-  std::string path;  // the FUSE path it was opened under, kept up to date across renames
+    dev_t dev;
+    ino_t ino;
+    std::string path; // the FUSE path it was opened under, kept up to date across renames
 };
 
 struct qvl_open_files {
-  pthread_mutex_t lock;  // guards both maps; held across a deletion's last check and unlink
-  std::map<std::pair<dev_t, ino_t>, int> counts;  // open handles per file
-  std::map<int, qvl_open_handle> handles;          // by backing descriptor
+    pthread_mutex_t lock; // guards both maps; held across a deletion's last check and unlink
+    std::map<std::pair<dev_t, ino_t>, int> counts; // open handles per file
+    std::map<int, qvl_open_handle> handles;        // by backing descriptor
 };
 
 void open_files_init(qvl_open_files &files);
