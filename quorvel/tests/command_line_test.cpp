@@ -1,16 +1,22 @@
-// The command line: usage errors, the foreground flag, how the root is resolved, refusal of
-// a root that cannot be used, and allow_other bringing the kernel's permission checks.
+// The command line: usage errors, help and version, options anywhere, mounting from fstab,
+// the foreground flag, how the root is resolved, refusal of a root that cannot be used,
+// allow_other bringing the kernel's permission checks, and where the log goes.
 
 #include "mount_world.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/mount.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+
+#include "version.h"
 
 namespace {
 
@@ -31,8 +37,9 @@ struct CommandLine : MountTest {
             if (a == "$MNT") a = w.mnt;
         }
         args.insert(args.begin(), quorvel_binary());
-        return run_program(args, err, cwd);
+        return run_program(args, err, cwd, 30, out);
     }
+    std::string *out = nullptr; // where run puts standard output, if anywhere
 };
 
 bool exited_with(int status, int code) {
@@ -170,6 +177,166 @@ TEST_F(CommandLine, WithoutAllowOtherNoPermissionOptionIsAdded) {
     std::string options = mount_options(w.mnt);
     EXPECT_EQ(options.find("default_permissions"), std::string::npos) << options;
     EXPECT_EQ(options.find("allow_other"), std::string::npos) << options;
+}
+
+// -h and --help print the usage line, what quorvel adds, and FUSE's own option list; -V and
+// --version print quorvel's version and the FUSE library's. Both succeed and mount nothing.
+struct information_case {
+    const char *flag;
+    std::vector<std::string> expected; // pieces of standard output
+};
+
+struct Information : CommandLine, ::testing::WithParamInterface<information_case> {};
+
+TEST_P(Information, IsPrintedAndSucceeds) {
+    std::string err, text;
+    out = &text;
+    int status = run({GetParam().flag}, err);
+    EXPECT_TRUE(exited_with(status, 0)) << "wait status " << status << ": " << err;
+    for (const std::string &piece : GetParam().expected)
+        EXPECT_NE(text.find(piece), std::string::npos) << piece << " not in:\n" << text;
+    EXPECT_FALSE(is_mounted(w.mnt));
+}
+
+const std::vector<std::string> help_text = {usage, "-o allow_other", "FUSE options:"};
+const std::vector<std::string> version_text = {std::string("quorvel ") + TREE_VERSION + "\n",
+                                               "FUSE library version: 2.9"};
+
+INSTANTIATE_TEST_SUITE_P(Flags, Information,
+                         ::testing::Values(information_case{"-h", help_text},
+                                           information_case{"--help", help_text},
+                                           information_case{"-V", version_text},
+                                           information_case{"--version", version_text}),
+                         [](const auto &info) {
+                             std::string name = info.param.flag;
+                             return name.substr(name.find_first_not_of('-'));
+                         });
+
+// FUSE's options may stand before, between or after the two paths, as mount.fuse and fstab
+// place them after. The daemon goes to the background; allow_other must take effect.
+struct OptionsAnywhere : CommandLine, ::testing::WithParamInterface<std::vector<std::string>> {};
+
+TEST_P(OptionsAnywhere, AreTakenWherever) {
+    ASSERT_EQ(chmod(w.dir.c_str(), 0755), 0);
+    std::string err;
+    int status = run(GetParam(), err);
+    EXPECT_TRUE(exited_with(status, 0)) << "wait status " << status << ": " << err;
+    ASSERT_TRUE(wait_mount(w.mnt, false, 10)) << err;
+    EXPECT_EQ(read_file(w.mnt + "/hello"), "hello\n");
+    std::string options = mount_options(w.mnt);
+    EXPECT_NE(options.find("allow_other"), std::string::npos) << options;
+    EXPECT_NE(options.find("default_permissions"), std::string::npos) << options;
+    ASSERT_EQ(umount2(w.mnt.c_str(), 0), 0);
+    EXPECT_TRUE(wait_mount(w.mnt, true, 10));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Places, OptionsAnywhere,
+    ::testing::Values(std::vector<std::string>{"-o", "allow_other", "$ROOT", "$MNT"},
+                      std::vector<std::string>{"$ROOT", "-o", "allow_other", "$MNT"},
+                      std::vector<std::string>{"$ROOT", "$MNT", "-o", "allow_other"},
+                      std::vector<std::string>{"$ROOT", "$MNT", "-oallow_other"}));
+
+// What an fstab line does: mount -t fuse.quorvel ROOT MNT -o OPTIONS, through mount.fuse,
+// which runs "quorvel ROOT MNT -o OPTIONS" from the PATH.
+TEST_F(CommandLine, MountsThroughMountFuse) {
+    ASSERT_EQ(chmod(w.dir.c_str(), 0755), 0);
+    std::string bin = quorvel_binary();
+    std::string path = "PATH=" + bin.substr(0, bin.rfind('/')) + ":/usr/sbin:/usr/bin:/sbin:/bin";
+    std::string err;
+    int status = run_program(
+        {"/usr/bin/env", path, "mount", "-t", "fuse.quorvel", w.root, w.mnt, "-o", "allow_other"},
+        err);
+    EXPECT_TRUE(exited_with(status, 0)) << "wait status " << status << ": " << err;
+    ASSERT_TRUE(wait_mount(w.mnt, false, 10)) << err;
+    EXPECT_TRUE(is_mounted(w.mnt, "fuse.quorvel"));
+    EXPECT_EQ(read_file(w.mnt + "/hello"), "hello\n");
+    std::string options = mount_options(w.mnt);
+    EXPECT_NE(options.find("allow_other"), std::string::npos) << options;
+    ASSERT_EQ(umount2(w.mnt.c_str(), 0), 0);
+    EXPECT_TRUE(wait_mount(w.mnt, true, 10));
+}
+
+// A syslog receiver of the test's own: a datagram socket the daemon is pointed at.
+struct log_socket {
+    std::string path;
+    int fd = -1;
+    ~log_socket() {
+        if (fd >= 0) close(fd);
+    }
+};
+
+void open_log_socket(log_socket &s, const std::string &path) {
+    s.path = path;
+    s.fd = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(s.fd, 0);
+    sockaddr_un addr = {};
+    addr.sun_family = AF_UNIX;
+    ASSERT_LT(path.size(), sizeof addr.sun_path);
+    strcpy(addr.sun_path, path.c_str());
+    ASSERT_EQ(bind(s.fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr), 0) << strerror(errno);
+}
+
+// Messages received within timeout_ms of the last one.
+std::vector<std::string> received(const log_socket &s, int timeout_ms) {
+    std::vector<std::string> messages;
+    pollfd p = {s.fd, POLLIN, 0};
+    while (poll(&p, 1, timeout_ms) == 1) {
+        char buf[8192];
+        ssize_t n = recv(s.fd, buf, sizeof buf, 0);
+        if (n <= 0) break;
+        messages.emplace_back(buf, n);
+    }
+    return messages;
+}
+
+bool has_message(const std::vector<std::string> &messages, const std::string &text) {
+    for (const std::string &m : messages) {
+        // <daemon.info>TIMESTAMP quorvel[PID]: TEXT
+        if (m.rfind("<30>", 0) == 0 && m.find(" quorvel[") != std::string::npos &&
+            m.size() >= text.size() + 3 && m.compare(m.size() - text.size() - 3, 3, "]: ") == 0 &&
+            m.compare(m.size() - text.size(), text.size(), text) == 0)
+            return true;
+    }
+    return false;
+}
+
+// In the background every log line goes to the system log (facility daemon, ident quorvel).
+TEST_F(CommandLine, BackgroundLogReachesTheSystemLog) {
+    log_socket sock;
+    ASSERT_NO_FATAL_FAILURE(open_log_socket(sock, w.dir + "/log"));
+    set_mtime(w.root + "/hello", 1500000000);
+    ASSERT_GT(fill_device(w.root + "/fill"), 0u);
+    std::string err;
+    int status = run_program(
+        {"/usr/bin/env", "QVL_SYSLOG_SOCKET=" + sock.path, quorvel_binary(), w.root, w.mnt}, err);
+    EXPECT_TRUE(exited_with(status, 0)) << "wait status " << status << ": " << err;
+    ASSERT_TRUE(wait_mount(w.mnt, false, 10)) << err;
+    write_file(w.mnt + "/new", pattern(4096, 1));
+    EXPECT_FALSE(exists(w.root + "/hello"));
+    std::vector<std::string> messages = received(sock, 2000);
+    EXPECT_TRUE(has_message(messages, "rootdir: " + w.root));
+    EXPECT_TRUE(has_message(messages, "device_size: 1048576; fuse_buf_size(buf): 4096"));
+    std::string all;
+    for (const std::string &m : messages)
+        all += m + "\n";
+    EXPECT_EQ(messages.size(), 3u) << all;
+    ASSERT_EQ(umount2(w.mnt.c_str(), 0), 0);
+    EXPECT_TRUE(wait_mount(w.mnt, true, 10));
+}
+
+// With -f the log stays on standard error.
+TEST_F(CommandLine, ForegroundLogStaysOnStandardError) {
+    log_socket sock;
+    ASSERT_NO_FATAL_FAILURE(open_log_socket(sock, w.dir + "/log"));
+    set_mtime(w.root + "/hello", 1500000000);
+    ASSERT_GT(fill_device(w.root + "/fill"), 0u);
+    qvl_launch launch;
+    launch.env = {"QVL_SYSLOG_SOCKET=" + sock.path};
+    ASSERT_NO_FATAL_FAILURE(start_quorvel(w, launch));
+    write_file(w.mnt + "/new", pattern(4096, 1));
+    EXPECT_EQ(slurp_log(w), startup_lines(w) + "device_size: 1048576; fuse_buf_size(buf): 4096\n");
+    EXPECT_TRUE(received(sock, 500).empty());
 }
 
 } // namespace

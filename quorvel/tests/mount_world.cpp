@@ -154,6 +154,7 @@ void start_quorvel(qvl_world &w, const qvl_launch &launch) {
     args.insert(args.end(), launch.options.begin(), launch.options.end());
     args.push_back(launch.root_arg.empty() ? w.root : launch.root_arg);
     args.push_back(w.mnt);
+    args.insert(args.end(), launch.options_after.begin(), launch.options_after.end());
     std::vector<char *> argv;
     for (auto &a : args)
         argv.push_back(a.data());
@@ -253,10 +254,12 @@ void destroy_world(qvl_world &w) {
 }
 
 int run_program(const std::vector<std::string> &args, std::string &stderr_text,
-                const std::string &cwd, int timeout_s) {
+                const std::string &cwd, int timeout_s, std::string *stdout_text) {
     char path[] = "/tmp/qvl-stderr-XXXXXX";
+    char out_path[] = "/tmp/qvl-stdout-XXXXXX";
     int err_fd = mkstemp(path);
     if (err_fd < 0) return -1;
+    int out_fd = mkstemp(out_path);
     std::vector<std::string> copy = args;
     std::vector<char *> argv;
     for (auto &a : copy)
@@ -267,12 +270,13 @@ int run_program(const std::vector<std::string> &args, std::string &stderr_text,
         dup2(err_fd, STDERR_FILENO);
         int null_fd = open("/dev/null", O_RDWR);
         dup2(null_fd, STDIN_FILENO);
-        dup2(null_fd, STDOUT_FILENO);
+        dup2(stdout_text != nullptr ? out_fd : null_fd, STDOUT_FILENO);
         if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(126);
         execv(argv[0], argv.data());
         _exit(127);
     }
     close(err_fd);
+    if (out_fd >= 0) close(out_fd);
     int status = -1;
     bool ended = false;
     for (int i = 0; i < timeout_s * 100 && pid > 0; i++) {
@@ -289,6 +293,8 @@ int run_program(const std::vector<std::string> &args, std::string &stderr_text,
     }
     stderr_text = read_file(path);
     unlink(path);
+    if (stdout_text != nullptr) *stdout_text = read_file(out_path);
+    unlink(out_path);
     return status;
 }
 

@@ -29,13 +29,14 @@ struct qvl_world {
 
 // How to start the daemon.
 struct qvl_launch {
-    std::string binary;               // program to run (the shipped one by default)
-    std::string root_arg;             // rootDir argument as given ("" : the world's root)
-    std::vector<std::string> options; // FUSE options placed before rootDir mountPoint
-    mode_t umask_value = 022;         // file-creation mask the daemon inherits
-    uint64_t fsize_limit = 0;         // RLIMIT_FSIZE for the daemon, 0: none
-    std::vector<std::string> env;     // NAME=VALUE settings added to the daemon's environment
-    bool foreground = true;           // pass -f
+    std::string binary;                     // program to run (the shipped one by default)
+    std::string root_arg;                   // rootDir argument as given ("" : the world's root)
+    std::vector<std::string> options;       // FUSE options placed before rootDir mountPoint
+    std::vector<std::string> options_after; // and after them
+    mode_t umask_value = 022;               // file-creation mask the daemon inherits
+    uint64_t fsize_limit = 0;               // RLIMIT_FSIZE for the daemon, 0: none
+    std::vector<std::string> env;           // NAME=VALUE settings added to the daemon's environment
+    bool foreground = true;                 // pass -f
 };
 
 const char *quorvel_binary();          // build/quorvel
@@ -64,7 +65,8 @@ void destroy_world(qvl_world &w);
 // Runs a program to its end with standard error captured; returns the wait status, or -1 if
 // it did not end within timeout_s (it is then killed).
 int run_program(const std::vector<std::string> &argv, std::string &stderr_text,
-                const std::string &cwd = "", int timeout_s = 30);
+                const std::string &cwd = "", int timeout_s = 30,
+                std::string *stdout_text = nullptr);
 
 // True while path is the mount point of some file system of type fstype ("" for any).
 bool is_mounted(const std::string &path, const std::string &fstype = "");

@@ -13,6 +13,8 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -326,14 +328,67 @@ TEST_F(PassThrough, AccessChecksTheBackingFile) {
     EXPECT_EQ(access(m("plain").c_str(), R_OK | W_OK), 0);
 }
 
-TEST_F(PassThrough, TimestampChangesGetFuseDefaultAnswer) {
+bool same_time(const struct timespec &a, const struct timespec &b) {
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+// Times are set to the nanosecond; UTIME_OMIT leaves one alone, UTIME_NOW takes the clock; a
+// link's own times are set, never its target's. The tools that keep times work.
+TEST_F(PassThrough, TimestampsAreSet) {
     ASSERT_NO_FATAL_FAILURE(mount());
     write_file(b("f"), "x");
     set_mtime(b("f"), 1000000000);
-    struct timespec times[2] = {{2000000000, 0}, {2000000000, 0}};
-    EXPECT_EQ(errno_of(utimensat(AT_FDCWD, m("f").c_str(), nullptr, 0)), ENOSYS); // touch
-    EXPECT_EQ(errno_of(utimensat(AT_FDCWD, m("f").c_str(), times, 0)), ENOSYS);
-    EXPECT_EQ(lstat_of(b("f")).st_mtime, 1000000000);
+
+    struct timespec times[2] = {{1100000000, 123456789}, {1200000000, 987654321}};
+    ASSERT_EQ(utimensat(AT_FDCWD, m("f").c_str(), times, 0), 0) << strerror(errno);
+    struct stat st = lstat_of(b("f"));
+    EXPECT_TRUE(same_time(st.st_atim, times[0]));
+    EXPECT_TRUE(same_time(st.st_mtim, times[1]));
+
+    struct timespec omit_atime[2] = {{0, UTIME_OMIT}, {1300000000, 5}};
+    ASSERT_EQ(utimensat(AT_FDCWD, m("f").c_str(), omit_atime, 0), 0) << strerror(errno);
+    st = lstat_of(b("f"));
+    EXPECT_TRUE(same_time(st.st_atim, times[0]));
+    EXPECT_TRUE(same_time(st.st_mtim, omit_atime[1]));
+
+    struct timespec now_mtime[2] = {{0, UTIME_OMIT}, {0, UTIME_NOW}};
+    ASSERT_EQ(utimensat(AT_FDCWD, m("f").c_str(), now_mtime, 0), 0) << strerror(errno);
+    st = lstat_of(b("f"));
+    EXPECT_TRUE(same_time(st.st_atim, times[0]));
+    EXPECT_LE(std::abs(st.st_mtime - time(nullptr)), 5);
+
+    std::string err;
+    EXPECT_EQ(run_program({"/usr/bin/touch", "-d", "2001-02-03 04:05:06 UTC", m("f")}, err), 0)
+        << err;
+    EXPECT_EQ(lstat_of(b("f")).st_mtime, 981173106);
+    EXPECT_EQ(run_program({"/bin/cp", "-p", m("f"), m("copy")}, err), 0) << err;
+    EXPECT_TRUE(same_time(lstat_of(b("copy")).st_mtim, lstat_of(b("f")).st_mtim));
+
+    ASSERT_EQ(symlink("f", b("link").c_str()), 0);
+    struct timespec f_mtime = lstat_of(b("f")).st_mtim;
+    ASSERT_EQ(utimensat(AT_FDCWD, m("link").c_str(), times, AT_SYMLINK_NOFOLLOW), 0)
+        << strerror(errno);
+    EXPECT_TRUE(same_time(lstat_of(b("link")).st_mtim, times[1]));
+    EXPECT_TRUE(same_time(lstat_of(b("f")).st_mtim, f_mtime));
+}
+
+// stat and readdir through the mount show the device's inode numbers: two hard links of one
+// file have one number.
+TEST_F(PassThrough, InodeNumbersAreTheDevices) {
+    ASSERT_NO_FATAL_FAILURE(mount());
+    write_file(b("a"), "x");
+    ASSERT_EQ(link(b("a").c_str(), b("b").c_str()), 0);
+    ino_t device_ino = lstat_of(b("a")).st_ino;
+    EXPECT_EQ(lstat_of(m("a")).st_ino, device_ino);
+    EXPECT_EQ(lstat_of(m("b")).st_ino, device_ino);
+    std::map<std::string, ino_t> listed;
+    DIR *dir = opendir(w.mnt.c_str());
+    ASSERT_NE(dir, nullptr);
+    while (struct dirent *e = readdir(dir))
+        listed[e->d_name] = e->d_ino;
+    closedir(dir);
+    EXPECT_EQ(listed["a"], device_ino);
+    EXPECT_EQ(listed["b"], device_ino);
 }
 
 TEST_F(PassThrough, StatfsReportsTheBackingDevice) {
@@ -484,6 +539,10 @@ int act_mkdir(const std::string &d) {
 int act_symlink(const std::string &d) {
     return errno_of(symlink("x", (d + "/l").c_str()));
 }
+int act_utimens(const std::string &d) {
+    struct timespec times[2] = {{1, 0}, {1, 0}};
+    return errno_of(utimensat(AT_FDCWD, (d + "/f").c_str(), times, 0));
+}
 int act_list(const std::string &d) {
     DIR *dir = opendir(d.c_str());
     if (dir == nullptr) return errno;
@@ -492,10 +551,11 @@ int act_list(const std::string &d) {
 }
 
 TEST_F(PassThrough, SymlinkSwappedIntoTheDirectoryPartIsNeverFollowed) {
-    const swap_case cases[] = {
-        {"chmod", act_chmod},   {"truncate", act_truncate}, {"open", act_open_trunc},
-        {"unlink", act_unlink}, {"rename", act_rename},     {"create", act_create},
-        {"mkdir", act_mkdir},   {"symlink", act_symlink},   {"opendir", act_list}};
+    const swap_case cases[] = {{"chmod", act_chmod},     {"truncate", act_truncate},
+                               {"open", act_open_trunc}, {"unlink", act_unlink},
+                               {"rename", act_rename},   {"create", act_create},
+                               {"mkdir", act_mkdir},     {"symlink", act_symlink},
+                               {"opendir", act_list},    {"utimens", act_utimens}};
     qvl_launch launch;
     launch.options = {"-o", "entry_timeout=600,attr_timeout=600"};
     ASSERT_NO_FATAL_FAILURE(mount("size=4m", launch));
@@ -515,6 +575,7 @@ TEST_F(PassThrough, SymlinkSwappedIntoTheDirectoryPartIsNeverFollowed) {
             << c.name << ": " << strerror(err);
     }
     struct stat st = lstat_of(outside + "/f");
+    EXPECT_NE(st.st_mtime, 1);
     EXPECT_EQ(st.st_mode & 07777, 0600u);
     EXPECT_EQ(read_file(outside + "/f"), "outside");
     std::set<std::string> names;

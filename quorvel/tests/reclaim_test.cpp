@@ -191,21 +191,28 @@ TEST_P(Reclaim, OtherFileSystemsLinksAndDirectoriesAreNeverDeleted) {
     umount2(b("other").c_str(), MNT_DETACH);
 }
 
-// One write request larger than the whole device: one line, nothing deleted, ENOSPC.
-// big_writes lets a 128 KiB write reach the daemon as one request.
+// One write request larger than the whole device: one line, nothing deleted, ENOSPC. A
+// 128 KiB write reaches the daemon as one request, with big_writes and without options alike
+// (it is on by default).
 TEST_P(Reclaim, WriteLargerThanTheDeviceDeletesNothing) {
-    ASSERT_NO_FATAL_FAILURE(mount("size=64k", {"-o", "big_writes"}));
-    ASSERT_GT(fill_device(b("old")), 0u);
-    set_mtime(b("old"), base);
+    const std::vector<std::string> option_sets[] = {{"-o", "big_writes"}, {}};
+    for (const auto &options : option_sets) {
+        SCOPED_TRACE(options.empty() ? "without options" : "with -o big_writes");
+        ASSERT_NO_FATAL_FAILURE(mount("size=64k", options));
+        ASSERT_GT(fill_device(b("old")), 0u);
+        set_mtime(b("old"), base);
 
-    int fd = open(m("new").c_str(), O_CREAT | O_WRONLY, 0644);
-    ASSERT_GE(fd, 0);
-    std::string data = pattern(131072, 1);
-    EXPECT_EQ(write(fd, data.data(), data.size()), -1);
-    EXPECT_EQ(errno, ENOSPC);
-    close(fd);
-    EXPECT_EQ(read_file(b("old")).size(), 65536u);
-    EXPECT_EQ(log_after_startup(), pass_line(65536, 131072));
+        int fd = open(m("new").c_str(), O_CREAT | O_WRONLY, 0644);
+        ASSERT_GE(fd, 0);
+        std::string data = pattern(131072, 1);
+        EXPECT_EQ(write(fd, data.data(), data.size()), -1);
+        EXPECT_EQ(errno, ENOSPC);
+        close(fd);
+        EXPECT_EQ(read_file(b("old")).size(), 65536u);
+        EXPECT_EQ(log_after_startup(), pass_line(65536, 131072));
+        destroy_world(w);
+        w = qvl_world();
+    }
 }
 
 // The device is full of data outside the root; the only plain file under the root is the
