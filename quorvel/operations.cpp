@@ -20,6 +20,7 @@
 
 #include "beneath.h"
 #include "file_handle.h"
+#include "identity.h"
 #include "reclaim.h"
 
 // A system call's outcome as FUSE wants it: 0, or the negated errno it left.
@@ -59,6 +60,15 @@ template <typename Call> static int path_call(const char *path, Call call) {
         close(fd);
         return rc;
     });
+}
+
+// Runs call() as the request's caller: for the calls that make a new node.
+template <typename Call> static int as_caller_call(Call call) {
+    qvl_identity id;
+    if (int rc = as_caller(id)) return rc;
+    int rc = call();
+    as_daemon(id);
+    return rc;
 }
 
 // ---- Attributes ---------------------------------------------------------------------------
@@ -108,6 +118,13 @@ static int qvl_chown(const char *path, uid_t uid, gid_t gid) {
     });
 }
 
+// Nanoseconds, UTIME_NOW and UTIME_OMIT pass through as given.
+static int qvl_utimens(const char *path, const struct timespec times[2]) {
+    return at_call(path, [&](int dir, const char *name) {
+        return sys_result(utimensat(dir, name, times, AT_SYMLINK_NOFOLLOW));
+    });
+}
+
 // truncate has no *at form; the file is reached through its descriptor's entry in /proc,
 // which names exactly the inode that was opened.
 static int qvl_truncate(const char *path, off_t size) {
@@ -135,14 +152,17 @@ static int qvl_statfs(const char *path, struct statvfs *statv) {
 
 static int qvl_mknod(const char *path, mode_t mode, dev_t dev) {
     return at_call(path, [&](int dir, const char *name) {
-        if ((mode & S_IFMT) == S_IFIFO) return sys_result(mkfifoat(dir, name, mode));
-        return sys_result(mknodat(dir, name, mode, dev));
+        return as_caller_call([&] {
+            if ((mode & S_IFMT) == S_IFIFO) return sys_result(mkfifoat(dir, name, mode));
+            return sys_result(mknodat(dir, name, mode, dev));
+        });
     });
 }
 
 static int qvl_mkdir(const char *path, mode_t mode) {
-    return at_call(path,
-                   [&](int dir, const char *name) { return sys_result(mkdirat(dir, name, mode)); });
+    return at_call(path, [&](int dir, const char *name) {
+        return as_caller_call([&] { return sys_result(mkdirat(dir, name, mode)); });
+    });
 }
 
 static int qvl_unlink(const char *path) {
@@ -159,8 +179,9 @@ static int qvl_rmdir(const char *path) {
 // The link's content is stored as given (a relative target stays relative); only the new
 // link's own location is resolved beneath the root.
 static int qvl_symlink(const char *content, const char *link) {
-    return at_call(
-        link, [&](int dir, const char *name) { return sys_result(symlinkat(content, dir, name)); });
+    return at_call(link, [&](int dir, const char *name) {
+        return as_caller_call([&] { return sys_result(symlinkat(content, dir, name)); });
+    });
 }
 
 static int qvl_rename(const char *from, const char *to) {
@@ -203,7 +224,7 @@ static int qvl_open(const char *path, struct fuse_file_info *fi) {
 }
 
 static int qvl_create(const char *path, mode_t mode, struct fuse_file_info *fi) {
-    return open_beneath(path, fi->flags, mode, fi);
+    return as_caller_call([&] { return open_beneath(path, fi->flags, mode, fi); });
 }
 
 static int qvl_read(const char *, char *buf, size_t size, off_t offset, struct fuse_file_info *fi) {
@@ -315,9 +336,7 @@ static int qvl_releasedir(const char *, struct fuse_file_info *fi) {
 }
 
 // Keeps the state record given to fuse_main_real as the private data of every request.
-static void *qvl_init(struct fuse_conn_info *) {
-    return fuse_get_context()->private_data;
-}
+static void *qvl_init(struct fuse_conn_info *) { return fuse_get_context()->private_data; }
 
 // ---- Operations table ---------------------------------------------------------------------
 
@@ -368,11 +387,11 @@ const struct fuse_operations qvl_oper = {
     .ftruncate = qvl_ftruncate,
     .fgetattr = qvl_fgetattr,
     .lock = nullptr,
-    .utimens = nullptr,
+    .utimens = qvl_utimens,
     .bmap = nullptr,
     .flag_nullpath_ok = 1,
     .flag_nopath = 1,
-    .flag_utime_omit_ok = 0,
+    .flag_utime_omit_ok = 1,
     .flag_reserved = 0,
     .ioctl = nullptr,
     .poll = nullptr,

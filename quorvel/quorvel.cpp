@@ -14,39 +14,18 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "beneath.h"
+#include "command_line.h"
+#include "identity.h"
 #include "log.h"
 #include "operations.h"
 #include "state.h"
 
 qvl_state *qvl_data() {
     return static_cast<qvl_state *>(fuse_get_context()->private_data);
-}
-
-[[noreturn]] static void qvl_usage() {
-    fputs("usage:  quorvel [FUSE and mount options] rootDir mountPoint\n", stderr);
-    exit(1);
-}
-
-// True if the FUSE options among args[first, last) ask for allow_other ("-o a,b" or "-oa,b").
-static bool wants_allow_other(char **args, int first, int last) {
-    for (int i = first; i < last; i++) {
-        const char *list = nullptr;
-        if (strcmp(args[i], "-o") == 0 && i + 1 < last)
-            list = args[++i];
-        else if (strncmp(args[i], "-o", 2) == 0)
-            list = args[i] + 2;
-        if (list == nullptr) continue;
-        for (const char *p = list; *p != '\0';) {
-            size_t len = strcspn(p, ",");
-            if (len == strlen("allow_other") && strncmp(p, "allow_other", len) == 0) return true;
-            p += len;
-            if (*p == ',') p++;
-        }
-    }
-    return false;
 }
 
 // Resolves and opens the root; 0, or the errno that makes it unusable.
@@ -61,10 +40,42 @@ static int open_root(qvl_state *state, const char *root_arg) {
     return 0;
 }
 
+// What FUSE is given: quorvel's defaults, then its options as the user placed them, with
+// default_permissions added to allow_other, and the mount point last. The defaults: true inode
+// numbers in stat and readdir, and write requests of up to 128 KiB (in 4 KiB requests writing
+// costs many times more; FUSE has no option to turn this off again). With allow_other every
+// local user reaches the files through this daemon, so the kernel must check each caller's
+// rights first.
+static std::vector<char *> fuse_arguments(char *program, qvl_command_line &cl) {
+    static char opt_flag[] = "-o";
+    static char opt_defaults[] = "use_ino,readdir_ino,big_writes";
+    static char opt_default_permissions[] = "default_permissions";
+    std::vector<char *> args = {program, opt_flag, opt_defaults};
+    args.insert(args.end(), cl.options.begin(), cl.options.end());
+    if (cl.allow_other) {
+        args.push_back(opt_flag);
+        args.push_back(opt_default_permissions);
+    }
+    args.push_back(const_cast<char *>(cl.mount_point));
+    return args;
+}
+
 int main(int argc, char *argv[]) {
+    qvl_command_line cl;
+    bool complete = parse_command_line(argc, argv, cl);
+    if (cl.help || cl.version) {
+        if (cl.help) print_help(argv[0]);
+        if (cl.version && !cl.help) print_version(argv[0]);
+        return 0;
+    }
     umask(0); // the modes FUSE hands to create, mkdir and mknod already carry the caller's mask
-    fprintf(stderr, "Fuse library version %d.%d\n", FUSE_USE_VERSION / 10, FUSE_USE_VERSION % 10);
-    if (argc <= 2 || argv[argc - 2][0] == '-' || argv[argc - 1][0] == '-') qvl_usage();
+    // In the background standard error goes to /dev/null: the log goes to the system log too.
+    if (!cl.foreground) {
+        const char *socket = getenv("QVL_SYSLOG_SOCKET"); // tests point it at their own
+        log_to_system(socket != nullptr ? socket : "/dev/log");
+    }
+    qvl_log(LOG_INFO, "Fuse library version %d.%d\n", FUSE_USE_VERSION / 10, FUSE_USE_VERSION % 10);
+    if (!complete) qvl_usage();
 
     auto *state = new (std::nothrow) qvl_state();
     if (state == nullptr) {
@@ -72,9 +83,8 @@ int main(int argc, char *argv[]) {
         abort();
     }
     state->root_fd = -1;
-    const char *root_arg = argv[argc - 2];
-    if (int err = open_root(state, root_arg)) {
-        fprintf(stderr, "quorvel: cannot use root directory '%s': %s\n", root_arg, strerror(err));
+    if (int err = open_root(state, cl.root)) {
+        qvl_log(LOG_ERR, "quorvel: cannot use root directory '%s': %s\n", cl.root, strerror(err));
         if (state->root_fd >= 0) close(state->root_fd);
         free(state->rootdir);
         delete state;
@@ -82,22 +92,13 @@ int main(int argc, char *argv[]) {
     }
     state->have_openat2 = beneath_probe(state->root_fd);
     state->hook_fifo = getenv("QVL_HOOK_BEFORE_DELETE");
+    identity_init(*state, geteuid() == 0);
 
-    // FUSE sees the options followed by the mount point only. With allow_other every local
-    // user reaches the files through this daemon's rights, so the kernel must check the
-    // caller's permissions first.
-    std::vector<char *> fuse_args(argv, argv + argc - 2);
-    static char opt_flag[] = "-o";
-    static char opt_default_permissions[] = "default_permissions";
-    if (wants_allow_other(argv, 1, argc - 2)) {
-        fuse_args.push_back(opt_flag);
-        fuse_args.push_back(opt_default_permissions);
-    }
-    fuse_args.push_back(argv[argc - 1]);
+    std::vector<char *> fuse_args = fuse_arguments(argv[0], cl);
     int fuse_argc = static_cast<int>(fuse_args.size());
     fuse_args.push_back(nullptr);
 
-    fprintf(stderr, "rootdir: %s\n", state->rootdir);
+    qvl_log(LOG_INFO, "rootdir: %s\n", state->rootdir);
     pthread_mutex_init(&state->reclaim_lock, nullptr);
     open_files_init(state->open_files);
 

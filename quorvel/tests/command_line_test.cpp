@@ -237,16 +237,18 @@ INSTANTIATE_TEST_SUITE_P(
                       std::vector<std::string>{"$ROOT", "$MNT", "-o", "allow_other"},
                       std::vector<std::string>{"$ROOT", "$MNT", "-oallow_other"}));
 
-// What an fstab line does: mount -t fuse.quorvel ROOT MNT -o OPTIONS, through mount.fuse,
-// which runs "quorvel ROOT MNT -o OPTIONS" from the PATH.
+// What an fstab line does: mount(8) hands "ROOT MNT -o OPTIONS -t fuse.quorvel" to
+// mount.fuse, which runs "quorvel ROOT MNT -o OPTIONS" through the shell from the PATH (mount(8)
+// itself would look for quorvel in the system's directories only, so mount.fuse is run here
+// as mount(8) runs it).
 TEST_F(CommandLine, MountsThroughMountFuse) {
     ASSERT_EQ(chmod(w.dir.c_str(), 0755), 0);
     std::string bin = quorvel_binary();
     std::string path = "PATH=" + bin.substr(0, bin.rfind('/')) + ":/usr/sbin:/usr/bin:/sbin:/bin";
     std::string err;
-    int status = run_program(
-        {"/usr/bin/env", path, "mount", "-t", "fuse.quorvel", w.root, w.mnt, "-o", "allow_other"},
-        err);
+    int status = run_program({"/usr/bin/env", path, "/sbin/mount.fuse", w.root, w.mnt, "-o",
+                              "rw,allow_other", "-t", "fuse.quorvel"},
+                             err);
     EXPECT_TRUE(exited_with(status, 0)) << "wait status " << status << ": " << err;
     ASSERT_TRUE(wait_mount(w.mnt, false, 10)) << err;
     EXPECT_TRUE(is_mounted(w.mnt, "fuse.quorvel"));

@@ -71,7 +71,8 @@ TEST_F(Ownership, NewNodesBelongToTheCaller) {
 // A new name for an existing file is no new file: it keeps its owner.
 TEST_F(Ownership, HardLinkKeepsTheOwner) {
     ASSERT_NO_FATAL_FAILURE(directory("pub", 01777));
-    write_file(b("pub/roots"), "r", 0666);
+    write_file(b("pub/roots"), "r");
+    ASSERT_EQ(chmod(b("pub/roots").c_str(), 0666), 0); // a file others may link to
     ASSERT_TRUE(as_nobody("ln pub/roots pub/mine")) << last_error;
     EXPECT_EQ(lstat_of(b("pub/mine")).st_uid, 0u);
     EXPECT_EQ(lstat_of(b("pub/mine")).st_ino, lstat_of(b("pub/roots")).st_ino);
