@@ -41,6 +41,8 @@ struct Reclaim : MountTest, ::testing::WithParamInterface<write_variant> {
     }
     std::string b(const std::string &rel) { return w.root + "/" + rel; }
     std::string m(const std::string &rel) { return w.mnt + "/" + rel; }
+    // Creates rel through the mount and writes one page into it; 0, or the failing errno.
+    int write_new(const std::string &rel, unsigned seed);
 
     // A backing file of one page (or more) with an old modification time.
     void old_file(const std::string &rel, time_t mtime, long nsec = 0, size_t size = 4096) {
@@ -76,6 +78,14 @@ int write_at(int fd, const std::string &data, off_t offset) {
         done += static_cast<size_t>(n);
     }
     return 0;
+}
+
+int Reclaim::write_new(const std::string &rel, unsigned seed) {
+    int fd = open(m(rel).c_str(), O_CREAT | O_WRONLY, 0644);
+    if (fd < 0) return errno;
+    int rc = write_at(fd, pattern(4096, seed), 0);
+    close(fd);
+    return rc;
 }
 
 TEST_P(Reclaim, FullDeviceDeletesTheOldestFileAndTheWriteSucceeds) {
@@ -150,10 +160,7 @@ TEST_P(Reclaim, SameSecondTieGoesToTheFileListedFirst) {
     old_file("later", base + 1);
     ASSERT_GT(fill_device(b("fill")), 0u);
 
-    int fd = open(m("new").c_str(), O_CREAT | O_WRONLY, 0644);
-    ASSERT_GE(fd, 0);
-    EXPECT_EQ(write_at(fd, pattern(4096, 1), 0), 0);
-    close(fd);
+    EXPECT_EQ(write_new("new", 1), 0);
     EXPECT_FALSE(exists(b(first)));
     EXPECT_TRUE(exists(b(second)));
     EXPECT_TRUE(exists(b("later")));
@@ -177,10 +184,7 @@ TEST_P(Reclaim, OtherFileSystemsLinksAndDirectoriesAreNeverDeleted) {
     old_file("regular", base);
     ASSERT_GT(fill_device(b("fill")), 0u);
 
-    int fd = open(m("new").c_str(), O_CREAT | O_WRONLY, 0644);
-    ASSERT_GE(fd, 0);
-    EXPECT_EQ(write_at(fd, pattern(4096, 1), 0), 0);
-    close(fd);
+    EXPECT_EQ(write_new("new", 1), 0);
     EXPECT_FALSE(exists(b("regular")));
     EXPECT_TRUE(exists(b("other/foreign")));
     EXPECT_TRUE(exists(b("link")));
@@ -222,10 +226,7 @@ TEST_P(Reclaim, DeviceFilledFromOutsideTheRoot) {
     ASSERT_GT(fill_device(w.dev + "/outside"), 0u);
     set_mtime(w.dev + "/outside", base);
 
-    int fd = open(m("new").c_str(), O_CREAT | O_WRONLY, 0644);
-    ASSERT_GE(fd, 0);
-    EXPECT_EQ(write_at(fd, pattern(4096, 1), 0), deletion_failure(ENOENT));
-    close(fd);
+    EXPECT_EQ(write_new("new", 1), deletion_failure(ENOENT));
     EXPECT_TRUE(exists(b("new")));
     EXPECT_TRUE(exists(w.dev + "/outside"));
     EXPECT_EQ(log_after_startup(), pass_line(1048576, 4096));
@@ -343,23 +344,31 @@ TEST_P(Reclaim, OpenFilesAreSpared) {
 // A write request that only partly fits is completed after reclamation, not answered with a
 // short count: the kernel's writeback of a shared mapping takes a short count as done.
 TEST_P(Reclaim, PartlyFittingRequestIsWrittenWhole) {
-    ASSERT_NO_FATAL_FAILURE(mount("size=1m", {"-o", "big_writes"}));
-    for (int i = 0; i < 4; i++)
-        old_file("old" + std::to_string(i), base + i, 0, 65536);
-    ASSERT_GT(fill_device(b("fill")), 0u);
+    // Also with the data arriving through a pipe, where each copy consumes what it wrote.
+    const std::vector<std::string> option_sets[] = {{"-o", "big_writes"},
+                                                    {"-o", "splice_write,splice_move"}};
+    for (const auto &options : option_sets) {
+        SCOPED_TRACE(options[1]);
+        ASSERT_NO_FATAL_FAILURE(mount("size=1m", options));
+        for (int i = 0; i < 4; i++)
+            old_file("old" + std::to_string(i), base + i, 0, 65536);
+        ASSERT_GT(fill_device(b("fill")), 0u);
 
-    // 128 KiB in one request; each pass frees 64 KiB.
-    int fd = open(m("new").c_str(), O_CREAT | O_WRONLY, 0644);
-    ASSERT_GE(fd, 0);
-    std::string data = pattern(131072, 5);
-    EXPECT_EQ(pwrite(fd, data.data(), data.size(), 0), 131072);
-    close(fd);
-    EXPECT_TRUE(read_file(b("new")) == data);
-    EXPECT_FALSE(exists(b("old0")));
-    EXPECT_FALSE(exists(b("old1")));
-    EXPECT_TRUE(exists(b("old2")));
-    std::string line = pass_line(1048576, 131072);
-    EXPECT_EQ(log_after_startup(), line + line);
+        // 128 KiB in one request; each pass frees 64 KiB.
+        int fd = open(m("new").c_str(), O_CREAT | O_WRONLY, 0644);
+        ASSERT_GE(fd, 0);
+        std::string data = pattern(131072, 5);
+        EXPECT_EQ(pwrite(fd, data.data(), data.size(), 0), 131072);
+        close(fd);
+        EXPECT_TRUE(read_file(b("new")) == data);
+        EXPECT_FALSE(exists(b("old0")));
+        EXPECT_FALSE(exists(b("old1")));
+        EXPECT_TRUE(exists(b("old2")));
+        std::string line = pass_line(1048576, 131072);
+        EXPECT_EQ(log_after_startup(), line + line);
+        destroy_world(w);
+        w = qvl_world();
+    }
 }
 
 // Writes through a shared mapping reach the daemon only as writeback; every page must be on
@@ -413,10 +422,7 @@ TEST_P(Reclaim, DirectorySwappedForALinkDuringAPassDeletesNothingOutside) {
     });
     ASSERT_NO_FATAL_FAILURE(start_quorvel(w, launch));
 
-    int fd = open(m("new").c_str(), O_CREAT | O_WRONLY, 0644);
-    ASSERT_GE(fd, 0);
-    EXPECT_EQ(write_at(fd, pattern(4096, 1), 0), 0);
-    close(fd);
+    EXPECT_EQ(write_new("new", 1), 0);
     hook_stop(hook);
     EXPECT_EQ(hook.pauses, 1);
     EXPECT_EQ(read_file(outside + "/secret"), "not under the root");
@@ -457,10 +463,7 @@ TEST_P(Reclaim, RenamedRootIsStillTheOneReclaimed) {
     ASSERT_EQ(rename(w.root.c_str(), moved.c_str()), 0);
     ASSERT_EQ(rename(newcomer.c_str(), w.root.c_str()), 0);
 
-    int fd = open(m("new").c_str(), O_CREAT | O_WRONLY, 0644);
-    ASSERT_GE(fd, 0);
-    EXPECT_EQ(write_at(fd, pattern(4096, 1), 0), 0);
-    close(fd);
+    EXPECT_EQ(write_new("new", 1), 0);
     EXPECT_FALSE(exists(moved + "/old"));
     EXPECT_EQ(read_file(moved + "/new"), pattern(4096, 1));
     EXPECT_TRUE(exists(b("decoy")));
@@ -519,10 +522,7 @@ TEST_P(Reclaim, OldestFileBeyondPathMaxIsDeleted) {
     old_file("old", base);
     ASSERT_GT(fill_device(b("fill")), 0u);
 
-    int wfd = open(m("new").c_str(), O_CREAT | O_WRONLY, 0644);
-    ASSERT_GE(wfd, 0);
-    EXPECT_EQ(write_at(wfd, pattern(4096, 1), 0), 0);
-    close(wfd);
+    EXPECT_EQ(write_new("new", 1), 0);
     struct stat st;
     EXPECT_EQ(fstatat(fd, oldest.c_str(), &st, 0), -1);
     EXPECT_EQ(fstatat(fd, victim.c_str(), &st, 0), 0);
