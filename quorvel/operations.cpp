@@ -336,7 +336,9 @@ static int qvl_releasedir(const char *, struct fuse_file_info *fi) {
 }
 
 // Keeps the state record given to fuse_main_real as the private data of every request.
-static void *qvl_init(struct fuse_conn_info *) { return fuse_get_context()->private_data; }
+static void *qvl_init(struct fuse_conn_info *) {
+    return fuse_get_context()->private_data;
+}
 
 // ---- Operations table ---------------------------------------------------------------------
 
