@@ -2,9 +2,9 @@
 # quorvel against its peer bindfs and the bare tmpfs. Usage: bench/quorvel.sh BUILD_DIR
 #
 # Both FUSE file systems run multi-threaded with the same FUSE options on roots on one tmpfs:
-# -o big_writes, and then no options at all (quorvel's defaults against the peer's). The
-# rounds alternate quorvel, bindfs, raw so that drift hits all three alike, and the median of
-# the rounds counts. Reclamation, quorvel only (the peer has nothing
+# -o big_writes, and then no options at all (quorvel's defaults against the peer's). Each
+# round runs every target once, in an order that turns from round to round, so that drift and
+# position hit all alike; the median of the rounds counts. Reclamation, quorvel only (the peer has nothing
 # like it): one-page files with distinct old times fill a tmpfs exactly; a writer then writes
 # new one-page files, so that every write makes one pass, which deletes one file.
 set -euo pipefail
@@ -98,12 +98,15 @@ io_round() {
 }
 
 # Each round once with -o big_writes on both and once with no options at all, so that
-# quorvel's defaults are measured too.
+# quorvel's defaults are measured too. The order of the targets turns with every round, so
+# that going first or last favours none of them.
 for round in $(seq "$rounds"); do
   fuse_options=(-o big_writes)
-  io_round "" "${targets[@]}"
+  if ((round % 3 == 1)); then io_round "" quorvel bindfs raw; fi
+  if ((round % 3 == 2)); then io_round "" bindfs raw quorvel; fi
+  if ((round % 3 == 0)); then io_round "" raw quorvel bindfs; fi
   fuse_options=()
-  io_round plain- quorvel bindfs
+  if ((round % 2)); then io_round plain- quorvel bindfs; else io_round plain- bindfs quorvel; fi
 done
 umount "$work/dev"
 
