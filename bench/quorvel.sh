@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # quorvel against its peer bindfs and the bare tmpfs. Usage: bench/quorvel.sh BUILD_DIR
 #
-# Both FUSE file systems run multi-threaded with the same FUSE options (-o big_writes) on
-# roots on one tmpfs; the rounds alternate quorvel, bindfs, raw so that drift hits all three
-# alike, and the median of the rounds counts. Reclamation: one-page files with distinct old
-# times fill a tmpfs exactly; a writer then writes new one-page files. quorvel deletes by
-# itself; over bindfs and on the raw tmpfs the writer does the same walk and deletion itself
-# when a write fails with ENOSPC.
+# Both FUSE file systems run multi-threaded with the same FUSE options on roots on one tmpfs:
+# -o big_writes, and then no options at all (quorvel's defaults against the peer's). Each
+# round runs every target once, in an order that turns from round to round, so that drift and
+# position hit all alike; the median of the rounds counts. Reclamation, quorvel only (the peer has nothing
+# like it): one-page files with distinct old times fill a tmpfs exactly; a writer then writes
+# new one-page files, so that every write makes one pass, which deletes one file.
 set -euo pipefail
 
 build=$(realpath "${1:?usage: bench/quorvel.sh BUILD_DIR}")
@@ -16,7 +16,7 @@ rounds=${QVL_BENCH_ROUNDS:-5}
 seq_mib=256
 small_count=5000
 reclaim_seconds=2
-fuse_options=(-o big_writes)
+fuse_options=(-o big_writes)  # for the reclamation rows and the first set of I/O rows
 
 if [ "$(id -u)" -ne 0 ]; then
   echo "quorvel benchmark skipped: it mounts tmpfs and FUSE file systems and needs root"
@@ -72,9 +72,9 @@ keep() {
   figures["$1|$2"]+="$3 "
 }
 
-median() {
-  tr ' ' '\n' <<<"${figures[$1]}" | grep . | sort -g | awk '{v[NR] = $1} END {
-    print NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+median() {  # of the figures kept for KEY|TARGET; nothing if there are none
+  tr ' ' '\n' <<<"${figures[$1]:-}" | { grep . || true; } | sort -g | awk '{v[NR] = $1} END {
+    if (NR) print NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
 }
 
 # ---- Throughput rows, on one tmpfs --------------------------------------------------------
@@ -82,15 +82,31 @@ mkdir -p "$work/dev"
 mount -t tmpfs -o size=1g tmpfs "$work/dev"
 for t in "${targets[@]}"; do mkdir -p "$work/dev/$t"; done
 
-for round in $(seq "$rounds"); do
-  for t in "${targets[@]}"; do
+# io_round PREFIX TARGET...: one round of the three workloads on each target, with the FUSE
+# options in fuse_options; the figures go to rows named PREFIX + workload.
+io_round() {
+  local prefix=$1 t dir
+  shift
+  for t in "$@"; do
     dir=$(mount_target "$t" "$work/dev/$t")
-    keep seqwrite "$t" "$("$helper" seqwrite "$dir/seq.bin" "$seq_mib")"
-    keep seqread "$t" "$("$helper" seqread "$dir/seq.bin")"
+    keep "${prefix}seqwrite" "$t" "$("$helper" seqwrite "$dir/seq.bin" "$seq_mib")"
+    keep "${prefix}seqread" "$t" "$("$helper" seqread "$dir/seq.bin")"
     rm -f "$dir/seq.bin"
-    keep smallfiles "$t" "$("$helper" smallfiles "$dir" "$small_count")"
+    keep "${prefix}smallfiles" "$t" "$("$helper" smallfiles "$dir" "$small_count")"
     unmount_target "$t"
   done
+}
+
+# Each round once with -o big_writes on both and once with no options at all, so that
+# quorvel's defaults are measured too. The order of the targets turns with every round, so
+# that going first or last favours none of them.
+for round in $(seq "$rounds"); do
+  fuse_options=(-o big_writes)
+  if ((round % 3 == 1)); then io_round "" quorvel bindfs raw; fi
+  if ((round % 3 == 2)); then io_round "" bindfs raw quorvel; fi
+  if ((round % 3 == 0)); then io_round "" raw quorvel bindfs; fi
+  fuse_options=()
+  if ((round % 2)); then io_round plain- quorvel bindfs; else io_round plain- bindfs quorvel; fi
 done
 umount "$work/dev"
 
@@ -98,32 +114,36 @@ umount "$work/dev"
 for files in 1000 10000; do
   mkdir -p "$work/dev-$files"
   for round in $(seq "$rounds"); do
-    for t in "${targets[@]}"; do
-      # Exactly the room the files take; directories take none on a tmpfs.
-      mount -t tmpfs -o "size=$((files * 4096))" tmpfs "$work/dev-$files"
-      mkdir "$work/dev-$files/root"
-      "$helper" populate "$work/dev-$files/root" "$files"
-      dir=$(mount_target "$t" "$work/dev-$files/root")
-      mode=external
-      [ "$t" = quorvel ] && mode=internal
-      keep "reclaim$files" "$t" "$("$helper" reclaim "$dir" "$reclaim_seconds" "$mode")"
-      unmount_target "$t"
-      umount "$work/dev-$files"
-    done
+    # Exactly the room the files take; directories take none on a tmpfs.
+    mount -t tmpfs -o "size=$((files * 4096))" tmpfs "$work/dev-$files"
+    mkdir "$work/dev-$files/root"
+    "$helper" populate "$work/dev-$files/root" "$files"
+    dir=$(mount_target quorvel "$work/dev-$files/root")
+    keep "reclaim$files" quorvel "$("$helper" reclaim "$dir" "$reclaim_seconds")"
+    unmount_target quorvel
+    umount "$work/dev-$files"
   done
 done
 
 # ---- Table --------------------------------------------------------------------------------
-echo "quorvel benchmark: median of $rounds rounds; FUSE options: ${fuse_options[*]}, multi-threaded"
-printf '%-42s %10s %10s %10s %12s %9s\n' row quorvel bindfs raw quorvel/bindfs quorvel/raw
-row() {  # key, label
+echo "quorvel benchmark: median of $rounds rounds, multi-threaded; FUSE options -o big_writes"
+echo "on both file systems except in the rows without options, where neither has any"
+# row KEY LABEL: quorvel, bindfs and the bare tmpfs, and the ratios; a missing figure is "-".
+row() {
   local q b r
   q=$(median "$1|quorvel") b=$(median "$1|bindfs") r=$(median "$1|raw")
-  awk -v l="$2" -v q="$q" -v b="$b" -v r="$r" \
-    'BEGIN { printf "%-42s %10.1f %10.1f %10.1f %12.2f %9.2f\n", l, q, b, r, q / b, q / r }'
+  awk -v l="$2" -v q="$q" -v b="$b" -v r="$r" 'function f(v, w, p) {
+      return v == "" ? sprintf("%" w "s", "-") : sprintf("%" w "." p "f", v) }
+    BEGIN { printf "%-44s %s %s %s %s %s\n", l, f(q, 10, 1), f(b, 10, 1), f(r, 10, 1),
+      (q == "" || b == "") ? sprintf("%14s", "-") : sprintf("%14.2f", q / b),
+      (q == "" || r == "") ? sprintf("%11s", "-") : sprintf("%11.2f", q / r) }'
 }
+printf '%-44s %10s %10s %10s %14s %11s\n' row quorvel bindfs raw quorvel/bindfs quorvel/raw
 row seqwrite "sequential write, 1 MiB writes (MiB/s)"
 row seqread "sequential read, 1 MiB reads (MiB/s)"
 row smallfiles "create+stat+unlink, $small_count files (files/s)"
-row reclaim1000 "reclamation, 1,000 files (deletions/s)"
-row reclaim10000 "reclamation, 10,000 files (deletions/s)"
+row plain-seqwrite "without options: sequential write (MiB/s)"
+row plain-seqread "without options: sequential read (MiB/s)"
+row plain-smallfiles "without options: create+stat+unlink (files/s)"
+row reclaim1000 "reclamation passes, 1,000 files (passes/s)"
+row reclaim10000 "reclamation passes, 10,000 files (passes/s)"

@@ -6,10 +6,8 @@
 //   quorvel_bench smallfiles DIR COUNT       create+stat+unlink        -> files/s
 //   quorvel_bench populate DIR COUNT         one-page files with old, distinct mtimes,
 //                                            then whatever room is left filled
-//   quorvel_bench reclaim DIR SECONDS MODE   new one-page files on a full device -> deletions/s
-//       MODE internal: the file system deletes (quorvel);
-//       MODE external: on ENOSPC this program walks DIR and deletes the oldest file itself,
-//                      as one would have to over a plain pass-through file system.
+//   quorvel_bench reclaim DIR SECONDS        new one-page files on a full quorvel mount, each
+//                                            making room with one pass -> passes/s
 
 #include <fcntl.h>
 #include <ftw.h>
@@ -30,158 +28,129 @@ namespace {
 using clock_type = std::chrono::steady_clock;
 
 double seconds_since(clock_type::time_point start) {
-  return std::chrono::duration<double>(clock_type::now() - start).count();
+    return std::chrono::duration<double>(clock_type::now() - start).count();
 }
 
 [[noreturn]] void fail(const std::string &what) {
-  fprintf(stderr, "quorvel_bench: %s: %s\n", what.c_str(), strerror(errno));
-  exit(1);
+    fprintf(stderr, "quorvel_bench: %s: %s\n", what.c_str(), strerror(errno));
+    exit(1);
 }
 
 int seq_write(const char *file, long mib) {
-  std::vector<char> block(1 << 20, 'q');
-  auto start = clock_type::now();
-  int fd = open(file, O_CREAT | O_TRUNC | O_WRONLY, 0644);
-  if (fd < 0) fail(file);
-  for (long i = 0; i < mib; i++)
-    if (write(fd, block.data(), block.size()) != static_cast<ssize_t>(block.size())) fail("write");
-  if (close(fd) != 0) fail("close");
-  printf("%.1f\n", static_cast<double>(mib) / seconds_since(start));
-  return 0;
+    std::vector<char> block(1 << 20, 'q');
+    auto start = clock_type::now();
+    int fd = open(file, O_CREAT | O_TRUNC | O_WRONLY, 0644);
+    if (fd < 0) fail(file);
+    for (long i = 0; i < mib; i++)
+        if (write(fd, block.data(), block.size()) != static_cast<ssize_t>(block.size()))
+            fail("write");
+    if (close(fd) != 0) fail("close");
+    printf("%.1f\n", static_cast<double>(mib) / seconds_since(start));
+    return 0;
 }
 
 int seq_read(const char *file) {
-  std::vector<char> block(1 << 20);
-  auto start = clock_type::now();
-  int fd = open(file, O_RDONLY);
-  if (fd < 0) fail(file);
-  long total = 0;
-  for (;;) {
-    ssize_t n = read(fd, block.data(), block.size());
-    if (n < 0) fail("read");
-    if (n == 0) break;
-    total += n;
-  }
-  close(fd);
-  printf("%.1f\n", static_cast<double>(total) / (1 << 20) / seconds_since(start));
-  return 0;
+    std::vector<char> block(1 << 20);
+    auto start = clock_type::now();
+    int fd = open(file, O_RDONLY);
+    if (fd < 0) fail(file);
+    long total = 0;
+    for (;;) {
+        ssize_t n = read(fd, block.data(), block.size());
+        if (n < 0) fail("read");
+        if (n == 0) break;
+        total += n;
+    }
+    close(fd);
+    printf("%.1f\n", static_cast<double>(total) / (1 << 20) / seconds_since(start));
+    return 0;
 }
 
 int small_files(const char *dir, long count) {
-  auto start = clock_type::now();
-  for (long i = 0; i < count; i++) {
-    std::string path = std::string(dir) + "/small-" + std::to_string(i);
-    int fd = open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY, 0644);
-    if (fd < 0) fail(path);
-    close(fd);
-    struct stat st;
-    if (stat(path.c_str(), &st) != 0) fail("stat");
-    if (unlink(path.c_str()) != 0) fail("unlink");
-  }
-  printf("%.0f\n", static_cast<double>(count) / seconds_since(start));
-  return 0;
+    auto start = clock_type::now();
+    for (long i = 0; i < count; i++) {
+        std::string path = std::string(dir) + "/small-" + std::to_string(i);
+        int fd = open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY, 0644);
+        if (fd < 0) fail(path);
+        close(fd);
+        struct stat st;
+        if (stat(path.c_str(), &st) != 0) fail("stat");
+        if (unlink(path.c_str()) != 0) fail("unlink");
+    }
+    printf("%.0f\n", static_cast<double>(count) / seconds_since(start));
+    return 0;
 }
 
 const time_t old_base = 1500000000;
 
 int populate(const char *dir, long count) {
-  std::vector<char> page(4096, 'p');
-  for (long i = 0; i < count; i++) {
-    std::string sub = std::string(dir) + "/d" + std::to_string(i / 100);
-    if (i % 100 == 0 && mkdir(sub.c_str(), 0755) != 0 && errno != EEXIST) fail(sub);
-    std::string path = sub + "/f" + std::to_string(i);
-    int fd = open(path.c_str(), O_CREAT | O_TRUNC | O_WRONLY, 0644);
-    if (fd < 0) fail(path);
-    if (write(fd, page.data(), page.size()) != 4096) fail(path);
-    struct timespec t[2] = {{old_base + i, 0}, {old_base + i, 0}};
+    std::vector<char> page(4096, 'p');
+    for (long i = 0; i < count; i++) {
+        std::string sub = std::string(dir) + "/d" + std::to_string(i / 100);
+        if (i % 100 == 0 && mkdir(sub.c_str(), 0755) != 0 && errno != EEXIST) fail(sub);
+        std::string path = sub + "/f" + std::to_string(i);
+        int fd = open(path.c_str(), O_CREAT | O_TRUNC | O_WRONLY, 0644);
+        if (fd < 0) fail(path);
+        if (write(fd, page.data(), page.size()) != 4096) fail(path);
+        struct timespec t[2] = {{old_base + i, 0}, {old_base + i, 0}};
+        futimens(fd, t);
+        close(fd);
+    }
+    std::string fill = std::string(dir) + "/fill";
+    int fd = open(fill.c_str(), O_CREAT | O_TRUNC | O_WRONLY, 0644);
+    if (fd < 0) fail(fill);
+    while (write(fd, page.data(), page.size()) == 4096) {
+    }
+    struct timespec t[2] = {{old_base + count, 0}, {old_base + count, 0}};
     futimens(fd, t);
     close(fd);
-  }
-  std::string fill = std::string(dir) + "/fill";
-  int fd = open(fill.c_str(), O_CREAT | O_TRUNC | O_WRONLY, 0644);
-  if (fd < 0) fail(fill);
-  while (write(fd, page.data(), page.size()) == 4096) {
-  }
-  struct timespec t[2] = {{old_base + count, 0}, {old_base + count, 0}};
-  futimens(fd, t);
-  close(fd);
-  return 0;
-}
-
-// The oldest plain file, chosen as quorvel chooses: by modification second, first visited
-// wins a tie, the file being written excluded.
-struct oldest_search {
-  dev_t skip_dev;
-  ino_t skip_ino;
-  bool found;
-  time_t mtime;
-  std::string path;
-} search;
-
-int visit(const char *path, const struct stat *sb, int type, struct FTW *) {
-  if (type != FTW_F) return 0;
-  if (sb->st_dev == search.skip_dev && sb->st_ino == search.skip_ino) return 0;
-  if (search.found && sb->st_mtime >= search.mtime) return 0;
-  search.found = true;
-  search.mtime = sb->st_mtime;
-  search.path = path;
-  return 0;
-}
-
-bool delete_oldest_outside(const char *dir, int fd) {
-  struct stat st;
-  fstat(fd, &st);
-  search = {st.st_dev, st.st_ino, false, 0, ""};
-  if (nftw(dir, visit, 16, FTW_PHYS | FTW_MOUNT) != 0 || !search.found) return false;
-  return unlink(search.path.c_str()) == 0;
+    return 0;
 }
 
 long count_files(const char *dir) {
-  static long files;
-  files = 0;
-  nftw(
-      dir, [](const char *, const struct stat *, int type, struct FTW *) {
-        if (type == FTW_F) files++;
-        return 0;
-      },
-      16, FTW_PHYS | FTW_MOUNT);
-  return files;
+    static long files;
+    files = 0;
+    nftw(
+        dir,
+        [](const char *, const struct stat *, int type, struct FTW *) {
+            if (type == FTW_F) files++;
+            return 0;
+        },
+        16, FTW_PHYS | FTW_MOUNT);
+    return files;
 }
 
-int reclaim(const char *dir, double seconds, bool external) {
-  std::vector<char> page(4096, 'n');
-  long before = count_files(dir);
-  long written = 0, deleted = 0;
-  auto start = clock_type::now();
-  while (seconds_since(start) < seconds) {
-    std::string path = std::string(dir) + "/new-" + std::to_string(written);
-    int fd = open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY, 0644);
-    if (fd < 0) fail(path);
-    while (write(fd, page.data(), page.size()) != 4096) {
-      if (errno != ENOSPC || !external) fail("write " + path);
-      if (!delete_oldest_outside(dir, fd)) fail("delete");
-      deleted++;
+// Each new page needs the room of one old page-sized file: one pass, one deletion, so the
+// deletions counted afterwards are the passes.
+int reclaim(const char *dir, double seconds) {
+    std::vector<char> page(4096, 'n');
+    long before = count_files(dir);
+    long written = 0;
+    auto start = clock_type::now();
+    while (seconds_since(start) < seconds) {
+        std::string path = std::string(dir) + "/new-" + std::to_string(written);
+        int fd = open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY, 0644);
+        if (fd < 0) fail(path);
+        if (write(fd, page.data(), page.size()) != 4096) fail("write " + path);
+        close(fd);
+        written++;
     }
-    close(fd);
-    written++;
-  }
-  double elapsed = seconds_since(start);
-  if (!external) deleted = before + written - count_files(dir);
-  printf("%.1f\n", static_cast<double>(deleted) / elapsed);
-  return 0;
+    double elapsed = seconds_since(start);
+    long deleted = before + written - count_files(dir);
+    printf("%.1f\n", static_cast<double>(deleted) / elapsed);
+    return 0;
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char **argv) {
-  std::string mode = argc > 1 ? argv[1] : "";
-  if (mode == "seqwrite" && argc == 4) return seq_write(argv[2], atol(argv[3]));
-  if (mode == "seqread" && argc == 3) return seq_read(argv[2]);
-  if (mode == "smallfiles" && argc == 4) return small_files(argv[2], atol(argv[3]));
-  if (mode == "populate" && argc == 4) return populate(argv[2], atol(argv[3]));
-  if (mode == "reclaim" && argc == 5)
-    return reclaim(argv[2], atof(argv[3]), strcmp(argv[4], "external") == 0);
-  fprintf(stderr, "usage: quorvel_bench seqwrite FILE MIB | seqread FILE | smallfiles DIR N |\n"
-                  "       populate DIR N | reclaim DIR SECONDS internal|external\n");
-  return 2;
+    std::string mode = argc > 1 ? argv[1] : "";
+    if (mode == "seqwrite" && argc == 4) return seq_write(argv[2], atol(argv[3]));
+    if (mode == "seqread" && argc == 3) return seq_read(argv[2]);
+    if (mode == "smallfiles" && argc == 4) return small_files(argv[2], atol(argv[3]));
+    if (mode == "populate" && argc == 4) return populate(argv[2], atol(argv[3]));
+    if (mode == "reclaim" && argc == 4) return reclaim(argv[2], atof(argv[3]));
+    fprintf(stderr, "usage: quorvel_bench seqwrite FILE MIB | seqread FILE | smallfiles DIR N |\n"
+                    "       populate DIR N | reclaim DIR SECONDS\n");
+    return 2;
 }

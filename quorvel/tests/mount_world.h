@@ -7,34 +7,40 @@
 
 #include <sys/types.h>
 
+#include <atomic>
 #include <cstdint>
 #include <ctime>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 struct qvl_world {
-  std::string dir;   // unique temporary directory, never on the tmpfs
-  std::string dev;   // tmpfs mount point: the device
-  std::string root;  // dev/root: the backing root directory
-  std::string mnt;   // FUSE mount point
-  std::string log;   // the daemon's standard error
-  bool dev_mounted = false;
-  pid_t pid = -1;    // the daemon, while it runs
-  int status = -1;   // its wait status once it ended
-  int idle_fds = -1; // descriptors the daemon holds with nothing open through the mount
+    std::string dir;  // unique temporary directory, never on the tmpfs
+    std::string dev;  // tmpfs mount point: the device
+    std::string root; // dev/root: the backing root directory
+    std::string mnt;  // FUSE mount point
+    std::string log;  // the daemon's standard error
+    bool dev_mounted = false;
+    pid_t pid = -1;    // the daemon, while it runs
+    int status = -1;   // its wait status once it ended
+    int idle_fds = -1; // descriptors the daemon holds with nothing open through the mount
 };
 
 // How to start the daemon.
 struct qvl_launch {
-  std::string binary;                 // program to run (the shipped one by default)
-  std::string root_arg;               // rootDir argument as given ("" : the world's root)
-  std::vector<std::string> options;   // FUSE options placed before rootDir mountPoint
-  mode_t umask_value = 022;           // file-creation mask the daemon inherits
-  uint64_t fsize_limit = 0;           // RLIMIT_FSIZE for the daemon, 0: none
+    std::string binary;                     // program to run (the shipped one by default)
+    std::string root_arg;                   // rootDir argument as given ("" : the world's root)
+    std::vector<std::string> options;       // FUSE options placed before rootDir mountPoint
+    std::vector<std::string> options_after; // and after them
+    mode_t umask_value = 022;               // file-creation mask the daemon inherits
+    uint64_t fsize_limit = 0;               // RLIMIT_FSIZE for the daemon, 0: none
+    std::vector<std::string> env;           // NAME=VALUE settings added to the daemon's environment
+    bool foreground = true;                 // pass -f
 };
 
-const char *quorvel_binary();         // build/quorvel
-const char *quorvel_plain_io_binary();  // variant whose reads and writes use qvl_read/qvl_write
+const char *quorvel_binary();          // build/quorvel
+const char *quorvel_plain_io_binary(); // variant whose reads and writes use qvl_read/qvl_write
 
 // Skips the current test unless it can mount tmpfs and FUSE file systems.
 bool mounts_possible(std::string &why);
@@ -49,13 +55,18 @@ void start_quorvel(qvl_world &w, const qvl_launch &launch);
 // Unmounts the FUSE mount and waits for the daemon; returns its wait status.
 int stop_quorvel(qvl_world &w);
 
+// Waits, briefly, until the daemon holds no more than `open` descriptors beyond those it held
+// when idle: the kernel hands it a release only after close() has returned.
+void wait_released(const qvl_world &w, int open = 0);
+
 // Stops the daemon if it runs, unmounts everything and removes dir.
 void destroy_world(qvl_world &w);
 
 // Runs a program to its end with standard error captured; returns the wait status, or -1 if
 // it did not end within timeout_s (it is then killed).
 int run_program(const std::vector<std::string> &argv, std::string &stderr_text,
-                const std::string &cwd = "", int timeout_s = 30);
+                const std::string &cwd = "", int timeout_s = 30,
+                std::string *stdout_text = nullptr);
 
 // True while path is the mount point of some file system of type fstype ("" for any).
 bool is_mounted(const std::string &path, const std::string &fstype = "");
@@ -68,22 +79,37 @@ bool wait_mount(const std::string &path, bool gone, int timeout_s);
 std::string read_file(const std::string &path);
 void write_file(const std::string &path, const std::string &data, mode_t mode = 0644);
 void set_mtime(const std::string &path, time_t sec, long nsec = 0, bool follow = true);
-std::string pattern(size_t size, unsigned seed);  // deterministic, seed-dependent bytes
-bool exists(const std::string &path);              // lstat succeeds
+std::string pattern(size_t size, unsigned seed); // deterministic, seed-dependent bytes
+bool exists(const std::string &path);            // lstat succeeds
 // Writes a file in 4 KiB pieces until the device is full; returns the bytes written.
 size_t fill_device(const std::string &path);
-uint64_t free_blocks(const std::string &path);     // statvfs f_bfree
-std::string slurp_log(const qvl_world &w);          // the daemon's standard error so far
+uint64_t free_blocks(const std::string &path); // statvfs f_bfree
+std::string slurp_log(const qvl_world &w);     // the daemon's standard error so far
 
 // The two start-up lines every mount prints.
 std::string startup_lines(const qvl_world &w);
 
+// The test's side of the daemon's pause between choosing a deletion candidate and deleting
+// it (QVL_HOOK_BEFORE_DELETE names a FIFO). Every pause runs the action with the pause's
+// number (from 1) and the candidate's path, then lets the daemon go on.
+struct qvl_hook {
+    std::string fifo;
+    std::thread thread;
+    std::atomic<int> pauses{0};
+    std::function<void(int, const std::string &)> action;
+    ~qvl_hook();
+};
+// Makes the FIFO in the world's directory, serves it, and adds the setting to launch.
+void hook_start(qvl_hook &h, qvl_world &w, qvl_launch &launch,
+                std::function<void(int, const std::string &)> action);
+void hook_stop(qvl_hook &h);
+
 // Test fixture: one world per test, always torn down.
 struct MountTest : ::testing::Test {
-  qvl_world w;
-  void SetUp() override {
-    std::string why;
-    if (!mounts_possible(why)) GTEST_SKIP() << why;
-  }
-  void TearDown() override { destroy_world(w); }
+    qvl_world w;
+    void SetUp() override {
+        std::string why;
+        if (!mounts_possible(why)) GTEST_SKIP() << why;
+    }
+    void TearDown() override { destroy_world(w); }
 };

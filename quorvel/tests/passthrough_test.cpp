@@ -13,11 +13,13 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <map>
-#include <sstream>
 #include <set>
+#include <sstream>
 #include <thread>
 
 namespace {
@@ -26,63 +28,66 @@ namespace {
 const std::vector<std::string> no_cache = {"-o", "attr_timeout=0,entry_timeout=0"};
 
 struct PassThrough : MountTest {
-  void mount(const std::string &size = "size=4m", qvl_launch launch = {}) {
-    ASSERT_NO_FATAL_FAILURE(make_world(w, size));
-    if (launch.options.empty()) launch.options = no_cache;
-    ASSERT_NO_FATAL_FAILURE(start_quorvel(w, launch));
-  }
-  std::string m(const std::string &rel) { return w.mnt + "/" + rel; }  // through the mount
-  std::string b(const std::string &rel) { return w.root + "/" + rel; }  // backing file
+    void mount(const std::string &size = "size=4m", qvl_launch launch = {}) {
+        ASSERT_NO_FATAL_FAILURE(make_world(w, size));
+        if (launch.options.empty()) launch.options = no_cache;
+        ASSERT_NO_FATAL_FAILURE(start_quorvel(w, launch));
+    }
+    std::string m(const std::string &rel) { return w.mnt + "/" + rel; }  // through the mount
+    std::string b(const std::string &rel) { return w.root + "/" + rel; } // backing file
 };
 
 struct stat lstat_of(const std::string &path) {
-  struct stat st;
-  memset(&st, 0, sizeof st);
-  EXPECT_EQ(lstat(path.c_str(), &st), 0) << path << ": " << strerror(errno);
-  return st;
+    struct stat st;
+    memset(&st, 0, sizeof st);
+    EXPECT_EQ(lstat(path.c_str(), &st), 0) << path << ": " << strerror(errno);
+    return st;
 }
 
-int errno_of(int rc) { return rc == -1 ? errno : 0; }
+int errno_of(int rc) {
+    return rc == -1 ? errno : 0;
+}
 
 // ---- Reading and writing ------------------------------------------------------------------
 
 struct io_variant {
-  const char *name;
-  const char *(*binary)();
+    const char *name;
+    const char *(*binary)();
 };
 
 struct ReadWrite : PassThrough, ::testing::WithParamInterface<io_variant> {};
 
 TEST_P(ReadWrite, DataReachesTheBackingFileAndReadsBack) {
-  qvl_launch launch;
-  launch.binary = GetParam().binary();
-  launch.options = no_cache;
-  ASSERT_NO_FATAL_FAILURE(mount("size=4m", launch));
+    qvl_launch launch;
+    launch.binary = GetParam().binary();
+    launch.options = no_cache;
+    ASSERT_NO_FATAL_FAILURE(mount("size=4m", launch));
 
-  std::string data = pattern(100000, 1);
-  int fd = open(m("f").c_str(), O_CREAT | O_EXCL | O_RDWR, 0600);
-  ASSERT_GE(fd, 0) << strerror(errno);
-  ASSERT_EQ(write(fd, data.data(), data.size()), static_cast<ssize_t>(data.size()));
-  EXPECT_EQ(read_file(b("f")), data);
+    std::string data = pattern(100000, 1);
+    int fd = open(m("f").c_str(), O_CREAT | O_EXCL | O_RDWR, 0600);
+    ASSERT_GE(fd, 0) << strerror(errno);
+    ASSERT_EQ(write(fd, data.data(), data.size()), static_cast<ssize_t>(data.size()));
+    EXPECT_EQ(read_file(b("f")), data);
 
-  // Reads at offsets, across the end and past it.
-  struct {
-    off_t offset;
-    size_t size;
-    size_t expect;
-  } reads[] = {{0, 4096, 4096}, {12345, 50000, 50000}, {99000, 4096, 1000}, {100000, 10, 0}};
-  for (auto r : reads) {
-    std::string buf(r.size, '\0');
-    ssize_t n = pread(fd, buf.data(), r.size, r.offset);
-    ASSERT_EQ(n, static_cast<ssize_t>(r.expect)) << "offset " << r.offset;
-    EXPECT_EQ(buf.substr(0, r.expect), data.substr(r.offset, r.expect)) << "offset " << r.offset;
-  }
-  close(fd);
+    // Reads at offsets, across the end and past it.
+    struct {
+        off_t offset;
+        size_t size;
+        size_t expect;
+    } reads[] = {{0, 4096, 4096}, {12345, 50000, 50000}, {99000, 4096, 1000}, {100000, 10, 0}};
+    for (auto r : reads) {
+        std::string buf(r.size, '\0');
+        ssize_t n = pread(fd, buf.data(), r.size, r.offset);
+        ASSERT_EQ(n, static_cast<ssize_t>(r.expect)) << "offset " << r.offset;
+        EXPECT_EQ(buf.substr(0, r.expect), data.substr(r.offset, r.expect))
+            << "offset " << r.offset;
+    }
+    close(fd);
 
-  // A file written behind the mount's back reads through it unchanged.
-  std::string other = pattern(70000, 2);
-  write_file(b("g"), other);
-  EXPECT_EQ(read_file(m("g")), other);
+    // A file written behind the mount's back reads through it unchanged.
+    std::string other = pattern(70000, 2);
+    write_file(b("g"), other);
+    EXPECT_EQ(read_file(m("g")), other);
 }
 
 INSTANTIATE_TEST_SUITE_P(Handlers, ReadWrite,
@@ -96,380 +101,585 @@ INSTANTIATE_TEST_SUITE_P(Handlers, ReadWrite,
 // Seeking to the end asks the daemon for the size of the open file (fgetattr); stat asks
 // for the file at the path (getattr).
 TEST_F(PassThrough, DescriptorOperationsActOnTheOpenFile) {
-  ASSERT_NO_FATAL_FAILURE(mount());
-  write_file(b("x"), "old-content");
-  int fd = open(m("x").c_str(), O_RDWR);
-  ASSERT_GE(fd, 0);
-  write_file(b("y"), "new");
-  ASSERT_EQ(rename(b("y").c_str(), b("x").c_str()), 0);
+    ASSERT_NO_FATAL_FAILURE(mount());
+    write_file(b("x"), "old-content");
+    int fd = open(m("x").c_str(), O_RDWR);
+    ASSERT_GE(fd, 0);
+    write_file(b("y"), "new");
+    ASSERT_EQ(rename(b("y").c_str(), b("x").c_str()), 0);
 
-  EXPECT_EQ(lseek(fd, 0, SEEK_END), 11);
-  EXPECT_EQ(lstat_of(m("x")).st_size, 3);
+    EXPECT_EQ(lseek(fd, 0, SEEK_END), 11);
+    EXPECT_EQ(lstat_of(m("x")).st_size, 3);
 
-  ASSERT_EQ(ftruncate(fd, 4), 0);
-  EXPECT_EQ(lseek(fd, 0, SEEK_END), 4);
-  ASSERT_EQ(pwrite(fd, "Z", 1, 0), 1);
-  char buf[16] = {};
-  ASSERT_EQ(pread(fd, buf, sizeof buf, 0), 4);
-  EXPECT_STREQ(buf, "Zld-");
-  EXPECT_EQ(read_file(b("x")), "new");
-  close(fd);
+    ASSERT_EQ(ftruncate(fd, 4), 0);
+    EXPECT_EQ(lseek(fd, 0, SEEK_END), 4);
+    ASSERT_EQ(pwrite(fd, "Z", 1, 0), 1);
+    char buf[16] = {};
+    ASSERT_EQ(pread(fd, buf, sizeof buf, 0), 4);
+    EXPECT_STREQ(buf, "Zld-");
+    EXPECT_EQ(read_file(b("x")), "new");
+    close(fd);
 }
 
 TEST_F(PassThrough, NamespaceOperationsChangeTheBackingTree) {
-  ASSERT_NO_FATAL_FAILURE(mount());
-  write_file(b("a"), "0123456789");
+    ASSERT_NO_FATAL_FAILURE(mount());
+    write_file(b("a"), "0123456789");
 
-  ASSERT_EQ(truncate(m("a").c_str(), 5), 0);
-  EXPECT_EQ(read_file(b("a")), "01234");
+    ASSERT_EQ(truncate(m("a").c_str(), 5), 0);
+    EXPECT_EQ(read_file(b("a")), "01234");
 
-  int fd = open(m("a").c_str(), O_WRONLY | O_TRUNC);
-  ASSERT_GE(fd, 0);
-  close(fd);
-  EXPECT_EQ(lstat_of(b("a")).st_size, 0);
-  write_file(b("a"), "content");
+    int fd = open(m("a").c_str(), O_WRONLY | O_TRUNC);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    EXPECT_EQ(lstat_of(b("a")).st_size, 0);
+    write_file(b("a"), "content");
 
-  ASSERT_EQ(rename(m("a").c_str(), m("b").c_str()), 0);
-  EXPECT_FALSE(exists(b("a")));
-  EXPECT_EQ(read_file(b("b")), "content");
+    ASSERT_EQ(rename(m("a").c_str(), m("b").c_str()), 0);
+    EXPECT_FALSE(exists(b("a")));
+    EXPECT_EQ(read_file(b("b")), "content");
 
-  ASSERT_EQ(link(m("b").c_str(), m("c").c_str()), 0);
-  EXPECT_EQ(lstat_of(b("c")).st_ino, lstat_of(b("b")).st_ino);
-  EXPECT_EQ(lstat_of(b("b")).st_nlink, 2u);
+    ASSERT_EQ(link(m("b").c_str(), m("c").c_str()), 0);
+    EXPECT_EQ(lstat_of(b("c")).st_ino, lstat_of(b("b")).st_ino);
+    EXPECT_EQ(lstat_of(b("b")).st_nlink, 2u);
 
-  ASSERT_EQ(unlink(m("b").c_str()), 0);
-  EXPECT_FALSE(exists(b("b")));
-  EXPECT_EQ(read_file(b("c")), "content");
+    ASSERT_EQ(unlink(m("b").c_str()), 0);
+    EXPECT_FALSE(exists(b("b")));
+    EXPECT_EQ(read_file(b("c")), "content");
 
-  // Errors of the backing calls come back unchanged.
-  EXPECT_EQ(errno_of(unlink(m("missing").c_str())), ENOENT);
-  EXPECT_EQ(errno_of(open(m("missing").c_str(), O_RDONLY)), ENOENT);
-  EXPECT_EQ(errno_of(link(m("c").c_str(), m("c").c_str())), EEXIST);
-  ASSERT_EQ(mkdir(m("dir").c_str(), 0755), 0);
-  EXPECT_EQ(errno_of(rename(m("c").c_str(), m("dir").c_str())), EISDIR);
+    // Errors of the backing calls come back unchanged.
+    EXPECT_EQ(errno_of(unlink(m("missing").c_str())), ENOENT);
+    EXPECT_EQ(errno_of(open(m("missing").c_str(), O_RDONLY)), ENOENT);
+    EXPECT_EQ(errno_of(link(m("c").c_str(), m("c").c_str())), EEXIST);
+    ASSERT_EQ(mkdir(m("dir").c_str(), 0755), 0);
+    EXPECT_EQ(errno_of(rename(m("c").c_str(), m("dir").c_str())), EISDIR);
 }
 
 TEST_F(PassThrough, DirectoriesAndEntryTypes) {
-  ASSERT_NO_FATAL_FAILURE(mount());
-  ASSERT_EQ(mkdir(m("d").c_str(), 0750), 0);
-  EXPECT_TRUE(S_ISDIR(lstat_of(b("d")).st_mode));
-  write_file(b("d/file"), "x");
-  ASSERT_EQ(mkdir(b("d/sub").c_str(), 0755), 0);
-  ASSERT_EQ(symlink("file", b("d/link").c_str()), 0);
-  ASSERT_EQ(mkfifo(b("d/fifo").c_str(), 0644), 0);
+    ASSERT_NO_FATAL_FAILURE(mount());
+    ASSERT_EQ(mkdir(m("d").c_str(), 0750), 0);
+    EXPECT_TRUE(S_ISDIR(lstat_of(b("d")).st_mode));
+    write_file(b("d/file"), "x");
+    ASSERT_EQ(mkdir(b("d/sub").c_str(), 0755), 0);
+    ASSERT_EQ(symlink("file", b("d/link").c_str()), 0);
+    ASSERT_EQ(mkfifo(b("d/fifo").c_str(), 0644), 0);
 
-  EXPECT_EQ(errno_of(rmdir(m("d").c_str())), ENOTEMPTY);
-  EXPECT_EQ(errno_of(mkdir(m("d").c_str(), 0755)), EEXIST);
-  EXPECT_EQ(opendir(m("nowhere").c_str()), nullptr);
-  EXPECT_EQ(errno, ENOENT);
+    EXPECT_EQ(errno_of(rmdir(m("d").c_str())), ENOTEMPTY);
+    EXPECT_EQ(errno_of(mkdir(m("d").c_str(), 0755)), EEXIST);
+    EXPECT_EQ(opendir(m("nowhere").c_str()), nullptr);
+    EXPECT_EQ(errno, ENOENT);
 
-  std::map<std::string, unsigned char> types;
-  DIR *dir = opendir(m("d").c_str());
-  ASSERT_NE(dir, nullptr);
-  while (struct dirent *e = readdir(dir)) types[e->d_name] = e->d_type;
-  closedir(dir);
-  std::map<std::string, unsigned char> expected = {{".", DT_DIR},      {"..", DT_DIR},
-                                                   {"file", DT_REG},   {"sub", DT_DIR},
-                                                   {"link", DT_LNK},   {"fifo", DT_FIFO}};
-  EXPECT_EQ(types, expected);
+    std::map<std::string, unsigned char> types;
+    DIR *dir = opendir(m("d").c_str());
+    ASSERT_NE(dir, nullptr);
+    while (struct dirent *e = readdir(dir))
+        types[e->d_name] = e->d_type;
+    closedir(dir);
+    std::map<std::string, unsigned char> expected = {{".", DT_DIR},    {"..", DT_DIR},
+                                                     {"file", DT_REG}, {"sub", DT_DIR},
+                                                     {"link", DT_LNK}, {"fifo", DT_FIFO}};
+    EXPECT_EQ(types, expected);
 
-  ASSERT_EQ(rmdir(m("d/sub").c_str()), 0);
-  EXPECT_FALSE(exists(b("d/sub")));
+    ASSERT_EQ(rmdir(m("d/sub").c_str()), 0);
+    EXPECT_FALSE(exists(b("d/sub")));
 }
 
 // ---- Listing a large directory ------------------------------------------------------------
 
 std::string entry_name(int i) {
-  char head[32];
-  snprintf(head, sizeof head, "entry-%05d-", i);
-  return std::string(head) + std::string(100, 'n');  // long names: few entries per reply
+    char head[32];
+    snprintf(head, sizeof head, "entry-%05d-", i);
+    return std::string(head) + std::string(100, 'n'); // long names: few entries per reply
 }
 
 std::vector<std::string> read_names(DIR *dir, size_t limit = SIZE_MAX) {
-  std::vector<std::string> names;
-  while (names.size() < limit) {
-    struct dirent *e = readdir(dir);
-    if (e == nullptr) break;
-    names.push_back(e->d_name);
-  }
-  return names;
+    std::vector<std::string> names;
+    while (names.size() < limit) {
+        struct dirent *e = readdir(dir);
+        if (e == nullptr) break;
+        names.push_back(e->d_name);
+    }
+    return names;
 }
 
 void expect_each_once(const std::vector<std::string> &names, int count) {
-  std::multiset<std::string> seen(names.begin(), names.end());
-  std::multiset<std::string> expected = {".", ".."};
-  for (int i = 0; i < count; i++) expected.insert(entry_name(i));
-  EXPECT_EQ(names.size(), expected.size());
-  EXPECT_TRUE(seen == expected) << "entries lost or repeated";
+    std::multiset<std::string> seen(names.begin(), names.end());
+    std::multiset<std::string> expected = {".", ".."};
+    for (int i = 0; i < count; i++)
+        expected.insert(entry_name(i));
+    EXPECT_EQ(names.size(), expected.size());
+    EXPECT_TRUE(seen == expected) << "entries lost or repeated";
 }
 
 TEST_F(PassThrough, LargeDirectoryListsEveryEntryOnceAcrossReplies) {
-  ASSERT_NO_FATAL_FAILURE(mount());
-  const int count = 3000;  // about 30 entries fit in one reply
-  ASSERT_EQ(mkdir(b("big").c_str(), 0755), 0);
-  for (int i = 0; i < count; i++) write_file(b("big/" + entry_name(i)), "");
+    ASSERT_NO_FATAL_FAILURE(mount());
+    const int count = 3000; // about 30 entries fit in one reply
+    ASSERT_EQ(mkdir(b("big").c_str(), 0755), 0);
+    for (int i = 0; i < count; i++)
+        write_file(b("big/" + entry_name(i)), "");
 
-  DIR *dir = opendir(m("big").c_str());
-  ASSERT_NE(dir, nullptr);
-  expect_each_once(read_names(dir), count);
+    DIR *dir = opendir(m("big").c_str());
+    ASSERT_NE(dir, nullptr);
+    expect_each_once(read_names(dir), count);
 
-  // Rewinding part-way through starts the listing over.
-  rewinddir(dir);
-  read_names(dir, 1234);
-  rewinddir(dir);
-  expect_each_once(read_names(dir), count);
+    // Rewinding part-way through starts the listing over.
+    rewinddir(dir);
+    read_names(dir, 1234);
+    rewinddir(dir);
+    expect_each_once(read_names(dir), count);
 
-  // Seeking back to a position in the middle hands out the same entries again.
-  rewinddir(dir);
-  read_names(dir, 1500);
-  long pos = telldir(dir);
-  std::vector<std::string> first = read_names(dir, 100);
-  seekdir(dir, pos);
-  std::vector<std::string> again = read_names(dir, 100);
-  EXPECT_EQ(first.size(), 100u);
-  EXPECT_EQ(first, again);
-  closedir(dir);
+    // Seeking back to a position in the middle hands out the same entries again.
+    rewinddir(dir);
+    read_names(dir, 1500);
+    long pos = telldir(dir);
+    std::vector<std::string> first = read_names(dir, 100);
+    seekdir(dir, pos);
+    std::vector<std::string> again = read_names(dir, 100);
+    EXPECT_EQ(first.size(), 100u);
+    EXPECT_EQ(first, again);
+    closedir(dir);
 }
 
 // ---- Symbolic links -----------------------------------------------------------------------
 
 TEST_F(PassThrough, SymlinkContentIsKeptExactly) {
-  ASSERT_NO_FATAL_FAILURE(mount());
-  ASSERT_EQ(symlink("../x", m("rel").c_str()), 0);
-  char buf[PATH_MAX + 16];
-  ssize_t n = readlink(b("rel").c_str(), buf, sizeof buf);
-  EXPECT_EQ(std::string(buf, n > 0 ? n : 0), "../x");  // stored as given, not mapped
-  n = readlink(m("rel").c_str(), buf, sizeof buf);
-  EXPECT_EQ(std::string(buf, n > 0 ? n : 0), "../x");
+    ASSERT_NO_FATAL_FAILURE(mount());
+    ASSERT_EQ(symlink("../x", m("rel").c_str()), 0);
+    char buf[PATH_MAX + 16];
+    ssize_t n = readlink(b("rel").c_str(), buf, sizeof buf);
+    EXPECT_EQ(std::string(buf, n > 0 ? n : 0), "../x"); // stored as given, not mapped
+    n = readlink(m("rel").c_str(), buf, sizeof buf);
+    EXPECT_EQ(std::string(buf, n > 0 ? n : 0), "../x");
 
-  // The longest content a link can hold comes back whole; a short buffer gets its head.
-  std::string longest(PATH_MAX - 1, 'L');
-  ASSERT_EQ(symlink(longest.c_str(), m("long").c_str()), 0) << strerror(errno);
-  n = readlink(m("long").c_str(), buf, sizeof buf);
-  EXPECT_EQ(std::string(buf, n > 0 ? n : 0), longest);
-  n = readlink(m("long").c_str(), buf, 10);
-  EXPECT_EQ(std::string(buf, n > 0 ? n : 0), std::string(10, 'L'));
+    // The longest content a link can hold comes back whole; a short buffer gets its head.
+    std::string longest(PATH_MAX - 1, 'L');
+    ASSERT_EQ(symlink(longest.c_str(), m("long").c_str()), 0) << strerror(errno);
+    n = readlink(m("long").c_str(), buf, sizeof buf);
+    EXPECT_EQ(std::string(buf, n > 0 ? n : 0), longest);
+    n = readlink(m("long").c_str(), buf, 10);
+    EXPECT_EQ(std::string(buf, n > 0 ? n : 0), std::string(10, 'L'));
 
-  EXPECT_EQ(readlink(m("missing").c_str(), buf, sizeof buf), -1);
-  EXPECT_EQ(errno, ENOENT);
+    EXPECT_EQ(readlink(m("missing").c_str(), buf, sizeof buf), -1);
+    EXPECT_EQ(errno, ENOENT);
 }
 
 TEST_F(PassThrough, ChmodFollowsALinkButChownChangesTheLinkItself) {
-  ASSERT_NO_FATAL_FAILURE(mount());
-  write_file(b("target"), "t", 0600);
-  ASSERT_EQ(symlink("target", b("link").c_str()), 0);
+    ASSERT_NO_FATAL_FAILURE(mount());
+    write_file(b("target"), "t", 0600);
+    ASSERT_EQ(symlink("target", b("link").c_str()), 0);
 
-  ASSERT_EQ(chmod(m("link").c_str(), 0640), 0);
-  EXPECT_EQ(lstat_of(b("target")).st_mode & 07777, 0640u);
-  EXPECT_TRUE(S_ISLNK(lstat_of(b("link")).st_mode));
+    ASSERT_EQ(chmod(m("link").c_str(), 0640), 0);
+    EXPECT_EQ(lstat_of(b("target")).st_mode & 07777, 0640u);
+    EXPECT_TRUE(S_ISLNK(lstat_of(b("link")).st_mode));
 
-  ASSERT_EQ(lchown(m("link").c_str(), 1234, 5678), 0);
-  EXPECT_EQ(lstat_of(b("link")).st_uid, 1234u);
-  EXPECT_EQ(lstat_of(b("link")).st_gid, 5678u);
-  EXPECT_EQ(lstat_of(b("target")).st_uid, 0u);
+    ASSERT_EQ(lchown(m("link").c_str(), 1234, 5678), 0);
+    EXPECT_EQ(lstat_of(b("link")).st_uid, 1234u);
+    EXPECT_EQ(lstat_of(b("link")).st_gid, 5678u);
+    EXPECT_EQ(lstat_of(b("target")).st_uid, 0u);
 
-  // chown through the link: the kernel resolves it, so the target changes.
-  ASSERT_EQ(chown(m("link").c_str(), 4321, 8765), 0);
-  EXPECT_EQ(lstat_of(b("target")).st_uid, 4321u);
-  EXPECT_EQ(lstat_of(b("link")).st_uid, 1234u);
+    // chown through the link: the kernel resolves it, so the target changes.
+    ASSERT_EQ(chown(m("link").c_str(), 4321, 8765), 0);
+    EXPECT_EQ(lstat_of(b("target")).st_uid, 4321u);
+    EXPECT_EQ(lstat_of(b("link")).st_uid, 1234u);
 }
 
 // ---- Special files and modes --------------------------------------------------------------
 
 TEST_F(PassThrough, MknodMakesFifosAndDeviceNodes) {
-  ASSERT_NO_FATAL_FAILURE(mount());
-  mode_t old_mask = umask(0);
-  EXPECT_EQ(mknod(m("fifo").c_str(), S_IFIFO | 0640, 0), 0);
-  EXPECT_EQ(mknod(m("null").c_str(), S_IFCHR | 0600, makedev(1, 3)), 0);
-  umask(old_mask);
+    ASSERT_NO_FATAL_FAILURE(mount());
+    mode_t old_mask = umask(0);
+    EXPECT_EQ(mknod(m("fifo").c_str(), S_IFIFO | 0640, 0), 0);
+    EXPECT_EQ(mknod(m("null").c_str(), S_IFCHR | 0600, makedev(1, 3)), 0);
+    umask(old_mask);
 
-  struct stat fifo = lstat_of(b("fifo"));
-  EXPECT_TRUE(S_ISFIFO(fifo.st_mode));
-  EXPECT_EQ(fifo.st_mode & 07777, 0640u);
-  struct stat dev = lstat_of(b("null"));
-  EXPECT_TRUE(S_ISCHR(dev.st_mode));
-  EXPECT_EQ(dev.st_rdev, makedev(1, 3));
-  EXPECT_EQ(dev.st_mode & 07777, 0600u);
-  EXPECT_EQ(errno_of(mknod(m("fifo").c_str(), S_IFIFO | 0640, 0)), EEXIST);
+    struct stat fifo = lstat_of(b("fifo"));
+    EXPECT_TRUE(S_ISFIFO(fifo.st_mode));
+    EXPECT_EQ(fifo.st_mode & 07777, 0640u);
+    struct stat dev = lstat_of(b("null"));
+    EXPECT_TRUE(S_ISCHR(dev.st_mode));
+    EXPECT_EQ(dev.st_rdev, makedev(1, 3));
+    EXPECT_EQ(dev.st_mode & 07777, 0600u);
+    EXPECT_EQ(errno_of(mknod(m("fifo").c_str(), S_IFIFO | 0640, 0)), EEXIST);
 }
 
 // The daemon's own file-creation mask must not strip the modes the caller asked for.
 TEST_F(PassThrough, CreationModesAreNotMaskedByTheDaemon) {
-  qvl_launch launch;
-  launch.umask_value = 077;
-  ASSERT_NO_FATAL_FAILURE(mount("size=4m", launch));
-  mode_t old_mask = umask(0);
-  EXPECT_EQ(mkdir(m("dir").c_str(), 01777), 0);
-  EXPECT_EQ(mknod(m("fifo").c_str(), S_IFIFO | 0666, 0), 0);
-  int fd = open(m("file").c_str(), O_CREAT | O_WRONLY, 0666);
-  EXPECT_GE(fd, 0);
-  close(fd);
-  umask(old_mask);
-  EXPECT_EQ(lstat_of(b("dir")).st_mode & 07777, 01777u);
-  EXPECT_EQ(lstat_of(b("fifo")).st_mode & 07777, 0666u);
-  EXPECT_EQ(lstat_of(b("file")).st_mode & 07777, 0666u);
+    qvl_launch launch;
+    launch.umask_value = 077;
+    ASSERT_NO_FATAL_FAILURE(mount("size=4m", launch));
+    mode_t old_mask = umask(0);
+    EXPECT_EQ(mkdir(m("dir").c_str(), 01777), 0);
+    EXPECT_EQ(mknod(m("fifo").c_str(), S_IFIFO | 0666, 0), 0);
+    int fd = open(m("file").c_str(), O_CREAT | O_WRONLY, 0666);
+    EXPECT_GE(fd, 0);
+    close(fd);
+    umask(old_mask);
+    EXPECT_EQ(lstat_of(b("dir")).st_mode & 07777, 01777u);
+    EXPECT_EQ(lstat_of(b("fifo")).st_mode & 07777, 0666u);
+    EXPECT_EQ(lstat_of(b("file")).st_mode & 07777, 0666u);
 }
 
 TEST_F(PassThrough, AccessChecksTheBackingFile) {
-  ASSERT_NO_FATAL_FAILURE(mount());
-  write_file(b("plain"), "", 0644);
-  write_file(b("tool"), "", 0755);
-  EXPECT_EQ(errno_of(access(m("missing").c_str(), F_OK)), ENOENT);
-  EXPECT_EQ(errno_of(access(m("plain").c_str(), X_OK)), EACCES);
-  EXPECT_EQ(access(m("tool").c_str(), X_OK), 0);
-  EXPECT_EQ(access(m("plain").c_str(), R_OK | W_OK), 0);
+    ASSERT_NO_FATAL_FAILURE(mount());
+    write_file(b("plain"), "", 0644);
+    write_file(b("tool"), "", 0755);
+    EXPECT_EQ(errno_of(access(m("missing").c_str(), F_OK)), ENOENT);
+    EXPECT_EQ(errno_of(access(m("plain").c_str(), X_OK)), EACCES);
+    EXPECT_EQ(access(m("tool").c_str(), X_OK), 0);
+    EXPECT_EQ(access(m("plain").c_str(), R_OK | W_OK), 0);
 }
 
-TEST_F(PassThrough, TimestampChangesGetFuseDefaultAnswer) {
-  ASSERT_NO_FATAL_FAILURE(mount());
-  write_file(b("f"), "x");
-  set_mtime(b("f"), 1000000000);
-  struct timespec times[2] = {{2000000000, 0}, {2000000000, 0}};
-  EXPECT_EQ(errno_of(utimensat(AT_FDCWD, m("f").c_str(), nullptr, 0)), ENOSYS);  // touch
-  EXPECT_EQ(errno_of(utimensat(AT_FDCWD, m("f").c_str(), times, 0)), ENOSYS);
-  EXPECT_EQ(lstat_of(b("f")).st_mtime, 1000000000);
+bool same_time(const struct timespec &a, const struct timespec &b) {
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+// Times are set to the nanosecond; UTIME_OMIT leaves one alone, UTIME_NOW takes the clock; a
+// link's own times are set, never its target's. The tools that keep times work.
+TEST_F(PassThrough, TimestampsAreSet) {
+    ASSERT_NO_FATAL_FAILURE(mount());
+    write_file(b("f"), "x");
+    set_mtime(b("f"), 1000000000);
+
+    struct timespec times[2] = {{1100000000, 123456789}, {1200000000, 987654321}};
+    ASSERT_EQ(utimensat(AT_FDCWD, m("f").c_str(), times, 0), 0) << strerror(errno);
+    struct stat st = lstat_of(b("f"));
+    EXPECT_TRUE(same_time(st.st_atim, times[0]));
+    EXPECT_TRUE(same_time(st.st_mtim, times[1]));
+
+    struct timespec omit_atime[2] = {{0, UTIME_OMIT}, {1300000000, 5}};
+    ASSERT_EQ(utimensat(AT_FDCWD, m("f").c_str(), omit_atime, 0), 0) << strerror(errno);
+    st = lstat_of(b("f"));
+    EXPECT_TRUE(same_time(st.st_atim, times[0]));
+    EXPECT_TRUE(same_time(st.st_mtim, omit_atime[1]));
+
+    struct timespec now_mtime[2] = {{0, UTIME_OMIT}, {0, UTIME_NOW}};
+    ASSERT_EQ(utimensat(AT_FDCWD, m("f").c_str(), now_mtime, 0), 0) << strerror(errno);
+    st = lstat_of(b("f"));
+    EXPECT_TRUE(same_time(st.st_atim, times[0]));
+    EXPECT_LE(std::abs(st.st_mtime - time(nullptr)), 5);
+
+    std::string err;
+    EXPECT_EQ(run_program({"/usr/bin/touch", "-d", "2001-02-03 04:05:06 UTC", m("f")}, err), 0)
+        << err;
+    EXPECT_EQ(lstat_of(b("f")).st_mtime, 981173106);
+    EXPECT_EQ(run_program({"/bin/cp", "-p", m("f"), m("copy")}, err), 0) << err;
+    EXPECT_TRUE(same_time(lstat_of(b("copy")).st_mtim, lstat_of(b("f")).st_mtim));
+
+    ASSERT_EQ(symlink("f", b("link").c_str()), 0);
+    struct timespec f_mtime = lstat_of(b("f")).st_mtim;
+    ASSERT_EQ(utimensat(AT_FDCWD, m("link").c_str(), times, AT_SYMLINK_NOFOLLOW), 0)
+        << strerror(errno);
+    EXPECT_TRUE(same_time(lstat_of(b("link")).st_mtim, times[1]));
+    EXPECT_TRUE(same_time(lstat_of(b("f")).st_mtim, f_mtime));
+}
+
+// stat and readdir through the mount show the device's inode numbers: two hard links of one
+// file have one number.
+TEST_F(PassThrough, InodeNumbersAreTheDevices) {
+    ASSERT_NO_FATAL_FAILURE(mount());
+    write_file(b("a"), "x");
+    ASSERT_EQ(link(b("a").c_str(), b("b").c_str()), 0);
+    ino_t device_ino = lstat_of(b("a")).st_ino;
+    EXPECT_EQ(lstat_of(m("a")).st_ino, device_ino);
+    EXPECT_EQ(lstat_of(m("b")).st_ino, device_ino);
+    std::map<std::string, ino_t> listed;
+    DIR *dir = opendir(w.mnt.c_str());
+    ASSERT_NE(dir, nullptr);
+    while (struct dirent *e = readdir(dir))
+        listed[e->d_name] = e->d_ino;
+    closedir(dir);
+    EXPECT_EQ(listed["a"], device_ino);
+    EXPECT_EQ(listed["b"], device_ino);
 }
 
 TEST_F(PassThrough, StatfsReportsTheBackingDevice) {
-  ASSERT_NO_FATAL_FAILURE(mount("size=2m"));
-  write_file(b("some"), pattern(300000, 3));
-  struct statvfs through, backing;
-  ASSERT_EQ(statvfs(w.mnt.c_str(), &through), 0);
-  ASSERT_EQ(statvfs(w.dev.c_str(), &backing), 0);
-  EXPECT_EQ(through.f_blocks * through.f_frsize, 2u * 1024 * 1024);
-  EXPECT_EQ(through.f_blocks * through.f_frsize, backing.f_blocks * backing.f_frsize);
-  EXPECT_EQ(through.f_bfree * through.f_frsize, backing.f_bfree * backing.f_frsize);
-  EXPECT_EQ(through.f_files, backing.f_files);
-  EXPECT_EQ(through.f_ffree, backing.f_ffree);
+    ASSERT_NO_FATAL_FAILURE(mount("size=2m"));
+    write_file(b("some"), pattern(300000, 3));
+    struct statvfs through, backing;
+    ASSERT_EQ(statvfs(w.mnt.c_str(), &through), 0);
+    ASSERT_EQ(statvfs(w.dev.c_str(), &backing), 0);
+    EXPECT_EQ(through.f_blocks * through.f_frsize, 2u * 1024 * 1024);
+    EXPECT_EQ(through.f_blocks * through.f_frsize, backing.f_blocks * backing.f_frsize);
+    EXPECT_EQ(through.f_bfree * through.f_frsize, backing.f_bfree * backing.f_frsize);
+    EXPECT_EQ(through.f_files, backing.f_files);
+    EXPECT_EQ(through.f_ffree, backing.f_ffree);
 }
 
 // ---- Open-file operations -----------------------------------------------------------------
 
 TEST_F(PassThrough, FlockLocksTheBackingFile) {
-  ASSERT_NO_FATAL_FAILURE(mount());
-  write_file(b("f"), "x");
-  int through = open(m("f").c_str(), O_RDWR);
-  int direct = open(b("f").c_str(), O_RDWR);
-  ASSERT_GE(through, 0);
-  ASSERT_GE(direct, 0);
-  ASSERT_EQ(flock(through, LOCK_EX), 0);
-  EXPECT_EQ(errno_of(flock(direct, LOCK_EX | LOCK_NB)), EWOULDBLOCK);
-  ASSERT_EQ(flock(through, LOCK_UN), 0);
-  EXPECT_EQ(flock(direct, LOCK_EX | LOCK_NB), 0);
-  EXPECT_EQ(errno_of(flock(through, LOCK_SH | LOCK_NB)), EWOULDBLOCK);
-  close(direct);
-  close(through);
+    ASSERT_NO_FATAL_FAILURE(mount());
+    write_file(b("f"), "x");
+    int through = open(m("f").c_str(), O_RDWR);
+    int direct = open(b("f").c_str(), O_RDWR);
+    ASSERT_GE(through, 0);
+    ASSERT_GE(direct, 0);
+    ASSERT_EQ(flock(through, LOCK_EX), 0);
+    EXPECT_EQ(errno_of(flock(direct, LOCK_EX | LOCK_NB)), EWOULDBLOCK);
+    ASSERT_EQ(flock(through, LOCK_UN), 0);
+    EXPECT_EQ(flock(direct, LOCK_EX | LOCK_NB), 0);
+    EXPECT_EQ(errno_of(flock(through, LOCK_SH | LOCK_NB)), EWOULDBLOCK);
+    close(direct);
+    close(through);
 }
 
 // Each close of a user descriptor flushes; the backing descriptor must survive it.
 TEST_F(PassThrough, FlushKeepsTheFileOpen) {
-  ASSERT_NO_FATAL_FAILURE(mount());
-  int fd = open(m("f").c_str(), O_CREAT | O_RDWR, 0644);
-  ASSERT_GE(fd, 0);
-  ASSERT_EQ(write(fd, "one", 3), 3);
-  int copy = dup(fd);
-  ASSERT_EQ(close(copy), 0);
-  ASSERT_EQ(write(fd, "two", 3), 3);
-  char buf[8] = {};
-  EXPECT_EQ(pread(fd, buf, sizeof buf, 0), 6);
-  EXPECT_EQ(close(fd), 0);
-  EXPECT_EQ(read_file(b("f")), "onetwo");
+    ASSERT_NO_FATAL_FAILURE(mount());
+    int fd = open(m("f").c_str(), O_CREAT | O_RDWR, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(write(fd, "one", 3), 3);
+    int copy = dup(fd);
+    ASSERT_EQ(close(copy), 0);
+    ASSERT_EQ(write(fd, "two", 3), 3);
+    char buf[8] = {};
+    EXPECT_EQ(pread(fd, buf, sizeof buf, 0), 6);
+    EXPECT_EQ(close(fd), 0);
+    EXPECT_EQ(read_file(b("f")), "onetwo");
 }
 
 int open_descriptors(pid_t pid) {
-  int count = 0;
-  for (auto &e : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd")) {
-    (void)e;
-    count++;
-  }
-  return count;
+    int count = 0;
+    for (auto &e : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd")) {
+        (void)e;
+        count++;
+    }
+    return count;
 }
 
 TEST_F(PassThrough, ReleaseClosesTheBackingDescriptor) {
-  ASSERT_NO_FATAL_FAILURE(mount());
-  write_file(b("f"), "x");
-  int base = open_descriptors(w.pid);
-  std::vector<int> fds;
-  for (int i = 0; i < 20; i++) fds.push_back(open(m("f").c_str(), O_RDONLY));
-  EXPECT_GE(open_descriptors(w.pid), base + 20);
-  for (int fd : fds) close(fd);
-  for (int i = 0; i < 100; i++) {
-    int fd = open(m("f").c_str(), O_RDONLY);
-    close(fd);
-  }
-  // Releases reach the daemon after the closes return.
-  int now = 0;
-  for (int i = 0; i < 500 && (now = open_descriptors(w.pid)) > base; i++)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  EXPECT_LE(now, base);
+    ASSERT_NO_FATAL_FAILURE(mount());
+    write_file(b("f"), "x");
+    int base = open_descriptors(w.pid);
+    std::vector<int> fds;
+    for (int i = 0; i < 20; i++)
+        fds.push_back(open(m("f").c_str(), O_RDONLY));
+    EXPECT_GE(open_descriptors(w.pid), base + 20);
+    for (int fd : fds)
+        close(fd);
+    for (int i = 0; i < 100; i++) {
+        int fd = open(m("f").c_str(), O_RDONLY);
+        close(fd);
+    }
+    // Releases reach the daemon after the closes return.
+    int now = 0;
+    for (int i = 0; i < 500 && (now = open_descriptors(w.pid)) > base; i++)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_LE(now, base);
 }
 
 // fsync has no visible effect on a tmpfs; FUSE's debug trace shows whether the daemon
 // answered the requests itself (an empty slot would be answered "Function not implemented").
 TEST_F(PassThrough, FsyncIsAnsweredByTheDaemon) {
-  qvl_launch launch;
-  launch.options = {"-d"};
-  ASSERT_NO_FATAL_FAILURE(mount("size=4m", launch));
-  int fd = open(m("f").c_str(), O_CREAT | O_RDWR, 0644);
-  ASSERT_GE(fd, 0);
-  ASSERT_EQ(write(fd, "x", 1), 1);
-  EXPECT_EQ(fsync(fd), 0);
-  EXPECT_EQ(fdatasync(fd), 0);
-  close(fd);
-  ASSERT_EQ(stop_quorvel(w), 0);
-
-  // Request lines read "unique: N, opcode: FSYNC (20), ...", replies "   unique: N, success,".
-  std::istringstream log(slurp_log(w));
-  std::set<std::string> requests, successes;
-  for (std::string line; std::getline(log, line);) {
-    if (line.rfind("unique: ", 0) == 0 && line.find(", opcode: FSYNC ") != std::string::npos)
-      requests.insert(line.substr(8, line.find(',') - 8));
-    if (line.rfind("   unique: ", 0) == 0 && line.find(", success,") != std::string::npos)
-      successes.insert(line.substr(11, line.find(',') - 11));
-  }
-  int answered = 0;
-  for (const std::string &id : requests) {
-    EXPECT_TRUE(successes.count(id)) << "FSYNC request " << id << " failed";
-    answered++;
-  }
-  EXPECT_EQ(answered, 2);
-}
-
-// ---- Path length --------------------------------------------------------------------------
-
-// A backing path that would not fit in PATH_MAX bytes fails with ENAMETOOLONG; one that
-// just fits works. Paths this long are reached from inside deep directories.
-TEST_F(PassThrough, BackingPathLongerThanPathMaxIsRefused) {
-  ASSERT_NO_FATAL_FAILURE(mount());
-  // Descend through the mount until the next name would cross the limit.
-  int fd = open(w.mnt.c_str(), O_RDONLY | O_DIRECTORY);
-  ASSERT_GE(fd, 0);
-  size_t backing_len = w.root.size();  // length of the backing path of the directory fd
-  const std::string component(200, 'd');
-  while (PATH_MAX - 2 - backing_len > 254) {  // a name of up to 254 bytes must reach the limit
-    ASSERT_EQ(mkdirat(fd, component.c_str(), 0755), 0) << strerror(errno);
-    int next = openat(fd, component.c_str(), O_RDONLY | O_DIRECTORY);
-    ASSERT_GE(next, 0);
+    qvl_launch launch;
+    launch.options = {"-d"};
+    ASSERT_NO_FATAL_FAILURE(mount("size=4m", launch));
+    int fd = open(m("f").c_str(), O_CREAT | O_RDWR, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(write(fd, "x", 1), 1);
+    EXPECT_EQ(fsync(fd), 0);
+    EXPECT_EQ(fdatasync(fd), 0);
     close(fd);
-    fd = next;
-    backing_len += 1 + component.size();
-  }
-  // A name that makes the backing path exactly PATH_MAX - 1 bytes long fits with its NUL.
-  size_t fits = PATH_MAX - 1 - backing_len - 1;
-  ASSERT_GT(fits, 0u);
-  ASSERT_LE(fits, 254u);
-  std::string name(fits, 'f');
-  int file = openat(fd, name.c_str(), O_CREAT | O_WRONLY, 0644);
-  EXPECT_GE(file, 0) << strerror(errno);
-  close(file);
-  struct stat st;
-  EXPECT_EQ(fstatat(fd, name.c_str(), &st, 0), 0);
-  // One byte more does not fit.
-  std::string longer(fits + 1, 'f');
-  EXPECT_EQ(errno_of(openat(fd, longer.c_str(), O_CREAT | O_WRONLY, 0644)), ENAMETOOLONG);
-  EXPECT_EQ(errno_of(mkdirat(fd, longer.c_str(), 0755)), ENAMETOOLONG);
-  EXPECT_EQ(errno_of(fstatat(fd, longer.c_str(), &st, AT_SYMLINK_NOFOLLOW)), ENAMETOOLONG);
-  close(fd);
+    ASSERT_EQ(stop_quorvel(w), 0);
+
+    // Request lines read "unique: N, opcode: FSYNC (20), ...", replies "   unique: N, success,".
+    std::istringstream log(slurp_log(w));
+    std::set<std::string> requests, successes;
+    for (std::string line; std::getline(log, line);) {
+        if (line.rfind("unique: ", 0) == 0 && line.find(", opcode: FSYNC ") != std::string::npos)
+            requests.insert(line.substr(8, line.find(',') - 8));
+        if (line.rfind("   unique: ", 0) == 0 && line.find(", success,") != std::string::npos)
+            successes.insert(line.substr(11, line.find(',') - 11));
+    }
+    int answered = 0;
+    for (const std::string &id : requests) {
+        EXPECT_TRUE(successes.count(id)) << "FSYNC request " << id << " failed";
+        answered++;
+    }
+    EXPECT_EQ(answered, 2);
 }
 
-}  // namespace
+// ---- Paths beneath the root ----------------------------------------------------------------
+
+// The kernel has d and d/f cached as a directory and a file (long entry and attribute times);
+// then, behind the mount's back, d is moved away and a symbolic link to a directory outside
+// the root takes its name. A request the kernel sends for d/... must fail, never reach the
+// link's target.
+struct swap_case {
+    const char *name;
+    int (*act)(const std::string &d); // acts on the mount's d; 0, or the errno it failed with
+};
+
+int act_chmod(const std::string &d) {
+    return errno_of(chmod((d + "/f").c_str(), 0777));
+}
+int act_truncate(const std::string &d) {
+    return errno_of(truncate((d + "/f").c_str(), 0));
+}
+int act_open_trunc(const std::string &d) {
+    int fd = open((d + "/f").c_str(), O_WRONLY | O_TRUNC);
+    if (fd < 0) return errno;
+    close(fd);
+    return 0;
+}
+int act_unlink(const std::string &d) {
+    return errno_of(unlink((d + "/f").c_str()));
+}
+int act_rename(const std::string &d) {
+    return errno_of(rename((d + "/f").c_str(), (d + "/g").c_str()));
+}
+int act_create(const std::string &d) {
+    int fd = open((d + "/new").c_str(), O_CREAT | O_WRONLY, 0644);
+    if (fd < 0) return errno;
+    close(fd);
+    return 0;
+}
+int act_mkdir(const std::string &d) {
+    return errno_of(mkdir((d + "/sub").c_str(), 0755));
+}
+int act_symlink(const std::string &d) {
+    return errno_of(symlink("x", (d + "/l").c_str()));
+}
+int act_utimens(const std::string &d) {
+    struct timespec times[2] = {{1, 0}, {1, 0}};
+    return errno_of(utimensat(AT_FDCWD, (d + "/f").c_str(), times, 0));
+}
+int act_list(const std::string &d) {
+    DIR *dir = opendir(d.c_str());
+    if (dir == nullptr) return errno;
+    closedir(dir);
+    return 0;
+}
+
+TEST_F(PassThrough, SymlinkSwappedIntoTheDirectoryPartIsNeverFollowed) {
+    const swap_case cases[] = {{"chmod", act_chmod},     {"truncate", act_truncate},
+                               {"open", act_open_trunc}, {"unlink", act_unlink},
+                               {"rename", act_rename},   {"create", act_create},
+                               {"mkdir", act_mkdir},     {"symlink", act_symlink},
+                               {"opendir", act_list},    {"utimens", act_utimens}};
+    qvl_launch launch;
+    launch.options = {"-o", "entry_timeout=600,attr_timeout=600"};
+    ASSERT_NO_FATAL_FAILURE(mount("size=4m", launch));
+    std::string outside = w.dir + "/outside";
+    ASSERT_EQ(mkdir(outside.c_str(), 0755), 0);
+    write_file(outside + "/f", "outside", 0600);
+    for (const swap_case &c : cases) {
+        std::string d = std::string("d-") + c.name;
+        ASSERT_EQ(mkdir(b(d).c_str(), 0755), 0);
+        write_file(b(d + "/f"), "inside", 0600);
+        struct stat st;
+        ASSERT_EQ(stat(m(d + "/f").c_str(), &st), 0); // both names now in the kernel's cache
+        ASSERT_EQ(rename(b(d).c_str(), b(d + "-away").c_str()), 0);
+        ASSERT_EQ(symlink(outside.c_str(), b(d).c_str()), 0);
+        int err = c.act(m(d));
+        EXPECT_TRUE(err == ELOOP || err == ENOENT || err == ENOTDIR)
+            << c.name << ": " << strerror(err);
+    }
+    struct stat st = lstat_of(outside + "/f");
+    EXPECT_NE(st.st_mtime, 1);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    EXPECT_EQ(read_file(outside + "/f"), "outside");
+    std::set<std::string> names;
+    for (auto &e : std::filesystem::directory_iterator(outside))
+        names.insert(e.path().filename());
+    EXPECT_EQ(names, std::set<std::string>{"f"});
+}
+
+// The root stays the directory that was mounted: renamed, it is still served, and a new
+// directory at its old path is not.
+TEST_F(PassThrough, RenamedRootIsStillServed) {
+    ASSERT_NO_FATAL_FAILURE(mount());
+    write_file(b("hello"), "hello\n");
+    std::string moved = w.dev + "/moved";
+    ASSERT_EQ(rename(w.root.c_str(), moved.c_str()), 0);
+    ASSERT_EQ(mkdir(w.root.c_str(), 0755), 0);
+    write_file(b("decoy"), "decoy");
+
+    EXPECT_EQ(read_file(m("hello")), "hello\n");
+    EXPECT_FALSE(exists(m("decoy")));
+    write_file(m("new"), "new");
+    EXPECT_EQ(read_file(moved + "/new"), "new");
+    EXPECT_FALSE(exists(b("new")));
+    struct statvfs sv;
+    EXPECT_EQ(statvfs(w.mnt.c_str(), &sv), 0);
+}
+
+// fstat asks for the attributes by path; once the name is gone (removed behind the mount's
+// back) the answer comes from the open file.
+TEST_F(PassThrough, FstatWorksAfterTheNameIsGone) {
+    ASSERT_NO_FATAL_FAILURE(mount());
+    int fd = open(m("f").c_str(), O_CREAT | O_RDWR, 0640);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(write(fd, "abc", 3), 3);
+    ASSERT_EQ(unlink(b("f").c_str()), 0);
+    struct stat st;
+    ASSERT_EQ(fstat(fd, &st), 0) << strerror(errno);
+    EXPECT_EQ(st.st_size, 3);
+    EXPECT_EQ(st.st_nlink, 0u);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(lseek(fd, 0, SEEK_END), 3);
+    ASSERT_EQ(pwrite(fd, "de", 2, 3), 2);
+    ASSERT_EQ(fstat(fd, &st), 0);
+    EXPECT_EQ(st.st_size, 5);
+    close(fd);
+    EXPECT_FALSE(exists(m("f")));
+}
+
+// Any path the kernel accepts through the mount works: the root's own path does not count
+// against PATH_MAX (here the root's path is long), and paths longer than PATH_MAX reached from
+// deep directories work too.
+TEST_F(PassThrough, LongPathsWork) {
+    ASSERT_NO_FATAL_FAILURE(make_world(w, "size=4m"));
+    std::string long_root = w.root + "/" + std::string(200, 'r');
+    ASSERT_EQ(mkdir(long_root.c_str(), 0755), 0);
+    qvl_launch launch;
+    launch.root_arg = long_root;
+    launch.options = no_cache;
+    ASSERT_NO_FATAL_FAILURE(start_quorvel(w, launch));
+
+    // 4,000 bytes of path under the mount, made component by component.
+    const std::string component(199, 'd');
+    std::string rel;
+    int fd = open(w.mnt.c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(fd, 0);
+    while (rel.size() + 1 + component.size() < 4000 - 60) {
+        ASSERT_EQ(mkdirat(fd, component.c_str(), 0755), 0) << rel.size() << ": " << strerror(errno);
+        int next = openat(fd, component.c_str(), O_RDONLY | O_DIRECTORY);
+        ASSERT_GE(next, 0);
+        close(fd);
+        fd = next;
+        rel += "/" + component;
+    }
+    size_t dir_len = rel.size(); // length of fd's path under the mount
+    std::string name(4000 - rel.size() - 1, 'f');
+    rel += "/" + name;
+    ASSERT_EQ(rel.size(), 4000u);
+    write_file(w.mnt + rel, "deep");
+    EXPECT_EQ(read_file(w.mnt + rel), "deep");
+    EXPECT_EQ(lstat_of(w.mnt + rel).st_size, 4);
+    EXPECT_EQ(rename((w.mnt + rel).c_str(), (w.mnt + rel.substr(0, rel.size() - 1) + "g").c_str()),
+              0);
+    EXPECT_EQ(unlinkat(fd, (name.substr(0, name.size() - 1) + "g").c_str(), 0), 0);
+
+    // Further down, past PATH_MAX under the mount.
+    for (int i = 0; i < 5; i++) {
+        ASSERT_EQ(mkdirat(fd, component.c_str(), 0755), 0) << strerror(errno);
+        int next = openat(fd, component.c_str(), O_RDONLY | O_DIRECTORY);
+        ASSERT_GE(next, 0);
+        close(fd);
+        fd = next;
+        dir_len += 1 + component.size();
+    }
+    ASSERT_GT(dir_len + 2, static_cast<size_t>(PATH_MAX));
+    int file = openat(fd, "x", O_CREAT | O_RDWR, 0644);
+    ASSERT_GE(file, 0) << strerror(errno);
+    EXPECT_EQ(write(file, "far", 3), 3);
+    close(file);
+    struct stat st;
+    EXPECT_EQ(fstatat(fd, "x", &st, AT_SYMLINK_NOFOLLOW), 0);
+    EXPECT_EQ(st.st_size, 3);
+    EXPECT_EQ(fchmodat(fd, "x", 0600, 0), 0);
+    EXPECT_EQ(unlinkat(fd, "x", 0), 0);
+    close(fd);
+}
+
+} // namespace

@@ -6,6 +6,9 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/mman.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,335 +19,520 @@
 namespace {
 
 struct write_variant {
-  const char *name;
-  const char *(*binary)();
-  bool plain;  // qvl_write rather than qvl_write_buf
+    const char *name;
+    const char *(*binary)();
+    bool plain; // qvl_write rather than qvl_write_buf
 };
 
 // Old modification times: far enough back that nothing the tests write now competes.
 const time_t base = 1500000000;
 
 struct Reclaim : MountTest, ::testing::WithParamInterface<write_variant> {
-  void mount(const std::string &size, std::vector<std::string> options = {}) {
-    ASSERT_NO_FATAL_FAILURE(make_world(w, size));
-    qvl_launch launch;
-    launch.binary = GetParam().binary();
-    launch.options = options;
-    launch.fsize_limit = fsize_limit;
-    ASSERT_NO_FATAL_FAILURE(start_quorvel(w, launch));
-  }
-  std::string b(const std::string &rel) { return w.root + "/" + rel; }
-  std::string m(const std::string &rel) { return w.mnt + "/" + rel; }
+    void mount(const std::string &size, std::vector<std::string> options = {}) {
+        ASSERT_NO_FATAL_FAILURE(make_world(w, size));
+        ASSERT_NO_FATAL_FAILURE(start_quorvel(w, launch_with(options)));
+    }
+    qvl_launch launch_with(std::vector<std::string> options = {}) {
+        qvl_launch launch;
+        launch.binary = GetParam().binary();
+        launch.options = options;
+        launch.fsize_limit = fsize_limit;
+        return launch;
+    }
+    std::string b(const std::string &rel) { return w.root + "/" + rel; }
+    std::string m(const std::string &rel) { return w.mnt + "/" + rel; }
+    // Creates rel through the mount and writes one page into it; 0, or the failing errno.
+    int write_new(const std::string &rel, unsigned seed);
 
-  // A backing file of one page with an old modification time.
-  void old_file(const std::string &rel, time_t mtime, long nsec = 0) {
-    write_file(b(rel), pattern(4096, static_cast<unsigned>(mtime)));
-    set_mtime(b(rel), mtime, nsec);
-  }
+    // A backing file of one page (or more) with an old modification time.
+    void old_file(const std::string &rel, time_t mtime, long nsec = 0, size_t size = 4096) {
+        write_file(b(rel), pattern(size, static_cast<unsigned>(mtime)));
+        set_mtime(b(rel), mtime, nsec);
+    }
 
-  // The log line of one reclamation pass.
-  std::string pass_line(long device, long size) {
-    return "device_size: " + std::to_string(device) +
-           (GetParam().plain ? "; size: " : "; fuse_buf_size(buf): ") + std::to_string(size) +
-           "\n";
-  }
-  std::string log_after_startup() {
-    std::string log = slurp_log(w);
-    std::string head = startup_lines(w);
-    EXPECT_EQ(log.substr(0, head.size()), head);
-    return log.size() >= head.size() ? log.substr(head.size()) : log;
-  }
-  // What the writer sees when a pass finds nothing to delete or fails to delete: the plain
-  // handler reports the deletion's error, the buffer-vector handler ENOSPC.
-  int deletion_failure(int deletion_errno) { return GetParam().plain ? deletion_errno : ENOSPC; }
+    // The log line of one reclamation pass.
+    std::string pass_line(long device, long size) {
+        return "device_size: " + std::to_string(device) +
+               (GetParam().plain ? "; size: " : "; fuse_buf_size(buf): ") + std::to_string(size) +
+               "\n";
+    }
+    std::string log_after_startup() {
+        std::string log = slurp_log(w);
+        std::string head = startup_lines(w);
+        EXPECT_EQ(log.substr(0, head.size()), head);
+        return log.size() >= head.size() ? log.substr(head.size()) : log;
+    }
+    // What the writer sees when a pass finds nothing to delete or fails to delete: the plain
+    // handler reports the deletion's error, the buffer-vector handler ENOSPC.
+    int deletion_failure(int deletion_errno) { return GetParam().plain ? deletion_errno : ENOSPC; }
 
-  uint64_t fsize_limit = 0;
+    uint64_t fsize_limit = 0;
 };
 
 // Writes data at offset through fd; 0, or the errno of the failing write.
 int write_at(int fd, const std::string &data, off_t offset) {
-  size_t done = 0;
-  while (done < data.size()) {
-    ssize_t n = pwrite(fd, data.data() + done, data.size() - done, offset + done);
-    if (n < 0) return errno;
-    done += static_cast<size_t>(n);
-  }
-  return 0;
+    size_t done = 0;
+    while (done < data.size()) {
+        ssize_t n = pwrite(fd, data.data() + done, data.size() - done, offset + done);
+        if (n < 0) return errno;
+        done += static_cast<size_t>(n);
+    }
+    return 0;
+}
+
+int Reclaim::write_new(const std::string &rel, unsigned seed) {
+    int fd = open(m(rel).c_str(), O_CREAT | O_WRONLY, 0644);
+    if (fd < 0) return errno;
+    int rc = write_at(fd, pattern(4096, seed), 0);
+    close(fd);
+    return rc;
 }
 
 TEST_P(Reclaim, FullDeviceDeletesTheOldestFileAndTheWriteSucceeds) {
-  ASSERT_NO_FATAL_FAILURE(mount("size=1m"));
-  ASSERT_EQ(mkdir(b("sub").c_str(), 0755), 0);
-  old_file("sub/oldest", base);
-  old_file("second", base + 100);
-  old_file("sub/third", base + 200);
-  ASSERT_GT(fill_device(b("fill")), 0u);
-  ASSERT_EQ(free_blocks(w.dev), 0u);
+    ASSERT_NO_FATAL_FAILURE(mount("size=1m"));
+    ASSERT_EQ(mkdir(b("sub").c_str(), 0755), 0);
+    old_file("sub/oldest", base);
+    old_file("second", base + 100);
+    old_file("sub/third", base + 200);
+    ASSERT_GT(fill_device(b("fill")), 0u);
+    ASSERT_EQ(free_blocks(w.dev), 0u);
 
-  int fd = open(m("new").c_str(), O_CREAT | O_WRONLY, 0644);
-  ASSERT_GE(fd, 0);
-  std::string data = pattern(4096, 11);
-  EXPECT_EQ(write_at(fd, data, 0), 0);
-  close(fd);
+    int fd = open(m("new").c_str(), O_CREAT | O_WRONLY, 0644);
+    ASSERT_GE(fd, 0);
+    std::string data = pattern(4096, 11);
+    EXPECT_EQ(write_at(fd, data, 0), 0);
+    close(fd);
 
-  EXPECT_FALSE(exists(b("sub/oldest")));
-  EXPECT_TRUE(exists(b("second")));
-  EXPECT_TRUE(exists(b("sub/third")));
-  EXPECT_TRUE(exists(b("fill")));
-  EXPECT_EQ(read_file(b("new")), data);
-  EXPECT_EQ(log_after_startup(), pass_line(1048576, 4096));
+    EXPECT_FALSE(exists(b("sub/oldest")));
+    EXPECT_TRUE(exists(b("second")));
+    EXPECT_TRUE(exists(b("sub/third")));
+    EXPECT_TRUE(exists(b("fill")));
+    EXPECT_EQ(read_file(b("new")), data);
+    EXPECT_EQ(log_after_startup(), pass_line(1048576, 4096));
 }
 
 TEST_P(Reclaim, SeveralPassesDeleteOldestFirstAtAnyDepth) {
-  ASSERT_NO_FATAL_FAILURE(mount("size=1m"));
-  ASSERT_EQ(mkdir(b("d1").c_str(), 0755), 0);
-  ASSERT_EQ(mkdir(b("d1/d2").c_str(), 0755), 0);
-  old_file("d1/d2/x1", base);
-  old_file("x2", base + 10);
-  old_file("d1/x3", base + 20);
-  old_file("d1/d2/y1", base + 30);
-  old_file("y2", base + 40);
-  ASSERT_GT(fill_device(b("fill")), 0u);
+    ASSERT_NO_FATAL_FAILURE(mount("size=1m"));
+    ASSERT_EQ(mkdir(b("d1").c_str(), 0755), 0);
+    ASSERT_EQ(mkdir(b("d1/d2").c_str(), 0755), 0);
+    old_file("d1/d2/x1", base);
+    old_file("x2", base + 10);
+    old_file("d1/x3", base + 20);
+    old_file("d1/d2/y1", base + 30);
+    old_file("y2", base + 40);
+    ASSERT_GT(fill_device(b("fill")), 0u);
 
-  int fd = open(m("new").c_str(), O_CREAT | O_WRONLY, 0644);
-  ASSERT_GE(fd, 0);
-  const char *order[] = {"d1/d2/x1", "x2", "d1/x3"};
-  for (int i = 0; i < 3; i++) {
-    EXPECT_EQ(write_at(fd, pattern(4096, i), i * 4096), 0);
-    for (int j = 0; j < 3; j++) EXPECT_EQ(exists(b(order[j])), j > i) << order[j] << " after pass " << i;
-  }
-  close(fd);
-  EXPECT_TRUE(exists(b("d1/d2/y1")));
-  EXPECT_TRUE(exists(b("y2")));
-  EXPECT_TRUE(exists(b("fill")));
-  EXPECT_EQ(read_file(b("new")), pattern(4096, 0) + pattern(4096, 1) + pattern(4096, 2));
-  std::string line = pass_line(1048576, 4096);
-  EXPECT_EQ(log_after_startup(), line + line + line);
+    int fd = open(m("new").c_str(), O_CREAT | O_WRONLY, 0644);
+    ASSERT_GE(fd, 0);
+    const char *order[] = {"d1/d2/x1", "x2", "d1/x3"};
+    for (int i = 0; i < 3; i++) {
+        EXPECT_EQ(write_at(fd, pattern(4096, i), i * 4096), 0);
+        for (int j = 0; j < 3; j++)
+            EXPECT_EQ(exists(b(order[j])), j > i) << order[j] << " after pass " << i;
+    }
+    close(fd);
+    EXPECT_TRUE(exists(b("d1/d2/y1")));
+    EXPECT_TRUE(exists(b("y2")));
+    EXPECT_TRUE(exists(b("fill")));
+    EXPECT_EQ(read_file(b("new")), pattern(4096, 0) + pattern(4096, 1) + pattern(4096, 2));
+    std::string line = pass_line(1048576, 4096);
+    EXPECT_EQ(log_after_startup(), line + line + line);
 }
 
 // Only the second counts: of two files in the same second the one the walk meets first
 // goes, even though the other one is older by its nanoseconds.
 TEST_P(Reclaim, SameSecondTieGoesToTheFileListedFirst) {
-  ASSERT_NO_FATAL_FAILURE(mount("size=1m"));
-  old_file("tie-a", base);
-  old_file("tie-b", base);
-  std::string first, second;
-  DIR *dir = opendir(w.root.c_str());
-  ASSERT_NE(dir, nullptr);
-  while (struct dirent *e = readdir(dir)) {
-    std::string name = e->d_name;
-    if (name.rfind("tie-", 0) != 0) continue;
-    (first.empty() ? first : second) = name;
-  }
-  closedir(dir);
-  ASSERT_FALSE(second.empty());
-  set_mtime(b(first), base, 900000000);
-  set_mtime(b(second), base, 100000000);
-  old_file("later", base + 1);
-  ASSERT_GT(fill_device(b("fill")), 0u);
+    ASSERT_NO_FATAL_FAILURE(mount("size=1m"));
+    old_file("tie-a", base);
+    old_file("tie-b", base);
+    std::string first, second;
+    DIR *dir = opendir(w.root.c_str());
+    ASSERT_NE(dir, nullptr);
+    while (struct dirent *e = readdir(dir)) {
+        std::string name = e->d_name;
+        if (name.rfind("tie-", 0) != 0) continue;
+        (first.empty() ? first : second) = name;
+    }
+    closedir(dir);
+    ASSERT_FALSE(second.empty());
+    set_mtime(b(first), base, 900000000);
+    set_mtime(b(second), base, 100000000);
+    old_file("later", base + 1);
+    ASSERT_GT(fill_device(b("fill")), 0u);
 
-  int fd = open(m("new").c_str(), O_CREAT | O_WRONLY, 0644);
-  ASSERT_GE(fd, 0);
-  EXPECT_EQ(write_at(fd, pattern(4096, 1), 0), 0);
-  close(fd);
-  EXPECT_FALSE(exists(b(first)));
-  EXPECT_TRUE(exists(b(second)));
-  EXPECT_TRUE(exists(b("later")));
+    EXPECT_EQ(write_new("new", 1), 0);
+    EXPECT_FALSE(exists(b(first)));
+    EXPECT_TRUE(exists(b(second)));
+    EXPECT_TRUE(exists(b("later")));
 }
 
 // Another file system mounted inside the root, a symbolic link (whose target is old too)
 // and an empty directory are no candidates, however old.
 TEST_P(Reclaim, OtherFileSystemsLinksAndDirectoriesAreNeverDeleted) {
-  ASSERT_NO_FATAL_FAILURE(mount("size=1m"));
-  const time_t ancient = 1000000000;
-  ASSERT_EQ(mkdir(b("other").c_str(), 0755), 0);
-  ASSERT_EQ(::mount("tmpfs", b("other").c_str(), "tmpfs", 0, "size=64k"), 0) << strerror(errno);
-  old_file("other/foreign", ancient);
-  write_file(w.dev + "/outside", "target");
-  set_mtime(w.dev + "/outside", ancient);
-  ASSERT_EQ(symlink("../outside", b("link").c_str()), 0);
-  set_mtime(b("link"), ancient, 0, false);
-  ASSERT_EQ(mkdir(b("empty").c_str(), 0755), 0);
-  set_mtime(b("empty"), ancient);
-  set_mtime(b("other"), ancient);
-  old_file("regular", base);
-  ASSERT_GT(fill_device(b("fill")), 0u);
+    ASSERT_NO_FATAL_FAILURE(mount("size=1m"));
+    const time_t ancient = 1000000000;
+    ASSERT_EQ(mkdir(b("other").c_str(), 0755), 0);
+    ASSERT_EQ(::mount("tmpfs", b("other").c_str(), "tmpfs", 0, "size=64k"), 0) << strerror(errno);
+    old_file("other/foreign", ancient);
+    write_file(w.dev + "/outside", "target");
+    set_mtime(w.dev + "/outside", ancient);
+    ASSERT_EQ(symlink("../outside", b("link").c_str()), 0);
+    set_mtime(b("link"), ancient, 0, false);
+    ASSERT_EQ(mkdir(b("empty").c_str(), 0755), 0);
+    set_mtime(b("empty"), ancient);
+    set_mtime(b("other"), ancient);
+    old_file("regular", base);
+    ASSERT_GT(fill_device(b("fill")), 0u);
 
-  int fd = open(m("new").c_str(), O_CREAT | O_WRONLY, 0644);
-  ASSERT_GE(fd, 0);
-  EXPECT_EQ(write_at(fd, pattern(4096, 1), 0), 0);
-  close(fd);
-  EXPECT_FALSE(exists(b("regular")));
-  EXPECT_TRUE(exists(b("other/foreign")));
-  EXPECT_TRUE(exists(b("link")));
-  EXPECT_TRUE(exists(w.dev + "/outside"));
-  EXPECT_TRUE(exists(b("empty")));
-  EXPECT_TRUE(exists(b("fill")));
-  EXPECT_EQ(log_after_startup(), pass_line(1048576, 4096));
-  umount2(b("other").c_str(), MNT_DETACH);
+    EXPECT_EQ(write_new("new", 1), 0);
+    EXPECT_FALSE(exists(b("regular")));
+    EXPECT_TRUE(exists(b("other/foreign")));
+    EXPECT_TRUE(exists(b("link")));
+    EXPECT_TRUE(exists(w.dev + "/outside"));
+    EXPECT_TRUE(exists(b("empty")));
+    EXPECT_TRUE(exists(b("fill")));
+    EXPECT_EQ(log_after_startup(), pass_line(1048576, 4096));
+    umount2(b("other").c_str(), MNT_DETACH);
 }
 
-// One write request larger than the whole device: one line, nothing deleted, ENOSPC.
-// big_writes lets a 128 KiB write reach the daemon as one request.
+// One write request larger than the whole device: one line, nothing deleted, ENOSPC. A
+// 128 KiB write reaches the daemon as one request, with big_writes and without options alike
+// (it is on by default).
 TEST_P(Reclaim, WriteLargerThanTheDeviceDeletesNothing) {
-  ASSERT_NO_FATAL_FAILURE(mount("size=64k", {"-o", "big_writes"}));
-  ASSERT_GT(fill_device(b("old")), 0u);
-  set_mtime(b("old"), base);
+    const std::vector<std::string> option_sets[] = {{"-o", "big_writes"}, {}};
+    for (const auto &options : option_sets) {
+        SCOPED_TRACE(options.empty() ? "without options" : "with -o big_writes");
+        ASSERT_NO_FATAL_FAILURE(mount("size=64k", options));
+        ASSERT_GT(fill_device(b("old")), 0u);
+        set_mtime(b("old"), base);
 
-  int fd = open(m("new").c_str(), O_CREAT | O_WRONLY, 0644);
-  ASSERT_GE(fd, 0);
-  std::string data = pattern(131072, 1);
-  EXPECT_EQ(write(fd, data.data(), data.size()), -1);
-  EXPECT_EQ(errno, ENOSPC);
-  close(fd);
-  EXPECT_EQ(read_file(b("old")).size(), 65536u);
-  EXPECT_EQ(log_after_startup(), pass_line(65536, 131072));
+        int fd = open(m("new").c_str(), O_CREAT | O_WRONLY, 0644);
+        ASSERT_GE(fd, 0);
+        std::string data = pattern(131072, 1);
+        EXPECT_EQ(write(fd, data.data(), data.size()), -1);
+        EXPECT_EQ(errno, ENOSPC);
+        close(fd);
+        EXPECT_EQ(read_file(b("old")).size(), 65536u);
+        EXPECT_EQ(log_after_startup(), pass_line(65536, 131072));
+        destroy_world(w);
+        w = qvl_world();
+    }
 }
 
 // The device is full of data outside the root; the only plain file under the root is the
 // one being written, which must not be taken.
 TEST_P(Reclaim, DeviceFilledFromOutsideTheRoot) {
-  ASSERT_NO_FATAL_FAILURE(mount("size=1m"));
-  ASSERT_GT(fill_device(w.dev + "/outside"), 0u);
-  set_mtime(w.dev + "/outside", base);
+    ASSERT_NO_FATAL_FAILURE(mount("size=1m"));
+    ASSERT_GT(fill_device(w.dev + "/outside"), 0u);
+    set_mtime(w.dev + "/outside", base);
 
-  int fd = open(m("new").c_str(), O_CREAT | O_WRONLY, 0644);
-  ASSERT_GE(fd, 0);
-  EXPECT_EQ(write_at(fd, pattern(4096, 1), 0), deletion_failure(ENOENT));
-  close(fd);
-  EXPECT_TRUE(exists(b("new")));
-  EXPECT_TRUE(exists(w.dev + "/outside"));
-  EXPECT_EQ(log_after_startup(), pass_line(1048576, 4096));
+    EXPECT_EQ(write_new("new", 1), deletion_failure(ENOENT));
+    EXPECT_TRUE(exists(b("new")));
+    EXPECT_TRUE(exists(w.dev + "/outside"));
+    EXPECT_EQ(log_after_startup(), pass_line(1048576, 4096));
 }
 
 // Any other write error goes straight back to the writer: here the daemon's file-size limit.
 TEST_P(Reclaim, OtherWriteErrorsPassThroughWithoutDeletion) {
-  fsize_limit = 16384;
-  ASSERT_NO_FATAL_FAILURE(mount("size=1m"));
-  old_file("old", base);
-  ASSERT_GT(fill_device(b("fill")), 0u);
+    fsize_limit = 16384;
+    ASSERT_NO_FATAL_FAILURE(mount("size=1m"));
+    old_file("old", base);
+    ASSERT_GT(fill_device(b("fill")), 0u);
 
-  int fd = open(m("new").c_str(), O_CREAT | O_WRONLY, 0644);
-  ASSERT_GE(fd, 0);
-  EXPECT_EQ(write_at(fd, pattern(4096, 1), 16384), EFBIG);
-  close(fd);
-  EXPECT_TRUE(exists(b("old")));
-  EXPECT_EQ(log_after_startup(), "");
+    int fd = open(m("new").c_str(), O_CREAT | O_WRONLY, 0644);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(write_at(fd, pattern(4096, 1), 16384), EFBIG);
+    close(fd);
+    EXPECT_TRUE(exists(b("old")));
+    EXPECT_EQ(log_after_startup(), "");
 }
 
-// A candidate whose deletion failed and that then vanished must not block later passes.
-// The first candidate is a file with a bind mount on it: unlink fails with EBUSY.
-TEST_P(Reclaim, StaleCandidateDoesNotBlockLaterReclamation) {
-  ASSERT_NO_FATAL_FAILURE(mount("size=1m"));
-  write_file(w.dev + "/pin", "");
-  set_mtime(w.dev + "/pin", base);  // the pinned path shows the mounted file's times
-  write_file(b("pinned"), "");
-  ASSERT_EQ(::mount((w.dev + "/pin").c_str(), b("pinned").c_str(), nullptr, MS_BIND, nullptr), 0)
-      << strerror(errno);
-  old_file("next", base + 100);
-  ASSERT_GT(fill_device(b("fill")), 0u);
+// An oldest file that cannot be deleted does not stop rotation: each write that meets it logs
+// why and takes the next-oldest file instead, for as long as deletable files are left.
+struct stuck_file {
+    const char *name;
+    int error; // what unlink says
+};
 
-  int fd = open(m("new").c_str(), O_CREAT | O_WRONLY, 0644);
-  ASSERT_GE(fd, 0);
-  EXPECT_EQ(write_at(fd, pattern(4096, 1), 0), deletion_failure(EBUSY));
-  EXPECT_TRUE(exists(b("next")));
+TEST_P(Reclaim, UndeletableOldestFileIsPassedOver) {
+    const stuck_file cases[] = {{"immutable", EPERM}, {"mount-point", EBUSY}};
+    ASSERT_NO_FATAL_FAILURE(make_world(w, "size=1m"));
+    write_file(w.dev + "/pin", "");
+    set_mtime(w.dev + "/pin", base + 1); // the pinned path shows the mounted file's times
+    for (const stuck_file &c : cases) {
+        std::string name = c.name;
+        old_file(name, base); // the immutable file is the oldest, the pinned one next
+        if (c.error == EPERM) {
+            int fd = open(b(name).c_str(), O_RDONLY);
+            int flags = FS_IMMUTABLE_FL;
+            ASSERT_EQ(ioctl(fd, FS_IOC_SETFLAGS, &flags), 0) << strerror(errno);
+            close(fd);
+        } else {
+            ASSERT_EQ(::mount((w.dev + "/pin").c_str(), b(name).c_str(), nullptr, MS_BIND, nullptr),
+                      0)
+                << strerror(errno);
+        }
+    }
+    old_file("next", base + 100);
+    old_file("third", base + 200);
+    ASSERT_GT(fill_device(b("fill")), 0u);
+    ASSERT_NO_FATAL_FAILURE(start_quorvel(w, launch_with()));
 
-  ASSERT_EQ(umount2(b("pinned").c_str(), 0), 0);
-  ASSERT_EQ(unlink(b("pinned").c_str()), 0);  // gone now; it held no data
-  EXPECT_EQ(write_at(fd, pattern(4096, 1), 0), 0);
-  close(fd);
-  EXPECT_FALSE(exists(b("next")));
-  EXPECT_TRUE(exists(b("fill")));
-  std::string line = pass_line(1048576, 4096);
-  EXPECT_EQ(log_after_startup(), line + line);
+    std::string refusals;
+    for (const stuck_file &c : cases)
+        refusals += "cannot delete " + b(c.name) + ": " + strerror(c.error) + "\n";
+    std::string line = pass_line(1048576, 4096);
+    const char *goes[] = {"next", "third"};
+    for (int i = 0; i < 2; i++) {
+        int fd = open(m("new" + std::to_string(i)).c_str(), O_CREAT | O_WRONLY, 0644);
+        ASSERT_GE(fd, 0);
+        EXPECT_EQ(write_at(fd, pattern(4096, i), 0), 0) << "write " << i;
+        close(fd);
+        EXPECT_FALSE(exists(b(goes[i])));
+    }
+    for (const stuck_file &c : cases)
+        EXPECT_TRUE(exists(b(c.name))) << c.name;
+    EXPECT_TRUE(exists(b("fill")));
+    EXPECT_EQ(log_after_startup(), line + refusals + line + refusals);
+
+    int fd = open(b("immutable").c_str(), O_RDONLY);
+    int flags = 0;
+    ioctl(fd, FS_IOC_SETFLAGS, &flags);
+    close(fd);
+    umount2(b("mount-point").c_str(), MNT_DETACH);
+}
+
+// A file open through the mount is no candidate, whether held for writing or for reading:
+// deleting it would lose what its holder writes later, and would free nothing until it is
+// closed. Once closed it takes its turn.
+TEST_P(Reclaim, OpenFilesAreSpared) {
+    ASSERT_NO_FATAL_FAILURE(mount("size=1m"));
+    old_file("index.dat", base);
+    old_file("reading", base + 10);
+    old_file("next", base + 20);
+    old_file("after", base + 30);
+    ASSERT_GT(fill_device(b("fill")), 0u);
+    int writer = open(m("index.dat").c_str(), O_WRONLY | O_APPEND);
+    int reader = open(m("reading").c_str(), O_RDONLY);
+    ASSERT_GE(writer, 0);
+    ASSERT_GE(reader, 0);
+
+    int fd = open(m("new").c_str(), O_CREAT | O_WRONLY, 0644);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(write_at(fd, pattern(4096, 1), 0), 0);
+    EXPECT_TRUE(exists(b("index.dat")));
+    EXPECT_TRUE(exists(b("reading")));
+    EXPECT_FALSE(exists(b("next")));
+
+    // The holder writes again on the full device: the next file that is not open goes.
+    std::string more = pattern(4096, 2);
+    ASSERT_EQ(write(writer, more.data(), more.size()), 4096);
+    EXPECT_FALSE(exists(b("after")));
+    EXPECT_TRUE(read_file(b("index.dat")) == pattern(4096, static_cast<unsigned>(base)) + more);
+
+    close(writer);
+    close(reader);
+    wait_released(w, 1);
+    set_mtime(b("index.dat"), base); // the holder's write made it new
+    EXPECT_EQ(write_at(fd, pattern(4096, 3), 4096), 0);
+    close(fd);
+    EXPECT_FALSE(exists(b("index.dat")));
+    EXPECT_TRUE(exists(b("reading")));
+    EXPECT_TRUE(exists(b("fill")));
+}
+
+// A write request that only partly fits is completed after reclamation, not answered with a
+// short count: the kernel's writeback of a shared mapping takes a short count as done.
+TEST_P(Reclaim, PartlyFittingRequestIsWrittenWhole) {
+    // Also with the data arriving through a pipe, where each copy consumes what it wrote.
+    const std::vector<std::string> option_sets[] = {{"-o", "big_writes"},
+                                                    {"-o", "splice_write,splice_move"}};
+    for (const auto &options : option_sets) {
+        SCOPED_TRACE(options[1]);
+        ASSERT_NO_FATAL_FAILURE(mount("size=1m", options));
+        for (int i = 0; i < 4; i++)
+            old_file("old" + std::to_string(i), base + i, 0, 65536);
+        ASSERT_GT(fill_device(b("fill")), 0u);
+
+        // 128 KiB in one request; each pass frees 64 KiB.
+        int fd = open(m("new").c_str(), O_CREAT | O_WRONLY, 0644);
+        ASSERT_GE(fd, 0);
+        std::string data = pattern(131072, 5);
+        EXPECT_EQ(pwrite(fd, data.data(), data.size(), 0), 131072);
+        close(fd);
+        EXPECT_TRUE(read_file(b("new")) == data);
+        EXPECT_FALSE(exists(b("old0")));
+        EXPECT_FALSE(exists(b("old1")));
+        EXPECT_TRUE(exists(b("old2")));
+        std::string line = pass_line(1048576, 131072);
+        EXPECT_EQ(log_after_startup(), line + line);
+        destroy_world(w);
+        w = qvl_world();
+    }
+}
+
+// Writes through a shared mapping reach the daemon only as writeback; every page must be on
+// the device once msync, fsync and close have succeeded.
+TEST_P(Reclaim, SharedMappingWrittenOnAFullDeviceKeepsEveryPage) {
+    ASSERT_NO_FATAL_FAILURE(mount("size=4m", {"-o", "big_writes"}));
+    for (int i = 0; i < 48; i++)
+        old_file("old" + std::to_string(i), base + i, 0, 65536);
+    ASSERT_GT(fill_device(b("fill")), 0u);
+
+    const size_t size = 2 << 20;
+    int fd = open(m("mapped").c_str(), O_CREAT | O_RDWR, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(ftruncate(fd, size), 0);
+    void *map = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    ASSERT_NE(map, MAP_FAILED) << strerror(errno);
+    std::string data = pattern(size, 9);
+    memcpy(map, data.data(), size);
+    EXPECT_EQ(msync(map, size, MS_SYNC), 0) << strerror(errno);
+    EXPECT_EQ(munmap(map, size), 0);
+    EXPECT_EQ(fsync(fd), 0) << strerror(errno);
+    EXPECT_EQ(close(fd), 0);
+
+    std::string stored = read_file(b("mapped"));
+    ASSERT_EQ(stored.size(), size);
+    int bad_pages = 0;
+    for (size_t page = 0; page < size / 4096; page++)
+        if (stored.compare(page * 4096, 4096, data, page * 4096, 4096) != 0) bad_pages++;
+    EXPECT_EQ(bad_pages, 0) << "of " << size / 4096 << " pages";
+}
+
+// The walk chose pub/u/secret; before the deletion the directory is moved away and a
+// symbolic link to a directory outside the root takes its name. Only the chosen file, in its
+// new place, may go; nothing outside the root is touched.
+TEST_P(Reclaim, DirectorySwappedForALinkDuringAPassDeletesNothingOutside) {
+    ASSERT_NO_FATAL_FAILURE(make_world(w, "size=1m"));
+    std::string outside = w.dir + "/outside";
+    ASSERT_EQ(mkdir(outside.c_str(), 0755), 0);
+    write_file(outside + "/secret", "not under the root");
+    ASSERT_EQ(mkdir(b("pub").c_str(), 0755), 0);
+    ASSERT_EQ(mkdir(b("pub/u").c_str(), 0755), 0);
+    old_file("pub/u/secret", base);
+    old_file("later", base + 100);
+    ASSERT_GT(fill_device(b("fill")), 0u);
+    qvl_hook hook;
+    qvl_launch launch = launch_with();
+    hook_start(hook, w, launch, [&](int pause, const std::string &) {
+        if (pause != 1) return;
+        EXPECT_EQ(rename(b("pub/u").c_str(), b("pub/u-away").c_str()), 0);
+        EXPECT_EQ(symlink(outside.c_str(), b("pub/u").c_str()), 0);
+    });
+    ASSERT_NO_FATAL_FAILURE(start_quorvel(w, launch));
+
+    EXPECT_EQ(write_new("new", 1), 0);
+    hook_stop(hook);
+    EXPECT_EQ(hook.pauses, 1);
+    EXPECT_EQ(read_file(outside + "/secret"), "not under the root");
+    EXPECT_FALSE(exists(b("pub/u-away/secret")));
+    EXPECT_TRUE(exists(b("later")));
 }
 
 // The file being written is the oldest: deleting it would make the retry report success for
 // data that is already lost, so the next-oldest file goes instead.
 TEST_P(Reclaim, TheFileBeingWrittenIsNeverDeleted) {
-  ASSERT_NO_FATAL_FAILURE(mount("size=1m"));
-  old_file("written", base);
-  old_file("other", base + 100);
-  ASSERT_GT(fill_device(b("fill")), 0u);
+    ASSERT_NO_FATAL_FAILURE(mount("size=1m"));
+    old_file("written", base);
+    old_file("other", base + 100);
+    ASSERT_GT(fill_device(b("fill")), 0u);
 
-  int fd = open(m("written").c_str(), O_WRONLY);
-  ASSERT_GE(fd, 0);
-  std::string more = pattern(4096, 99);
-  EXPECT_EQ(write_at(fd, more, 4096), 0);
-  close(fd);
-  EXPECT_EQ(read_file(b("written")), pattern(4096, static_cast<unsigned>(base)) + more);
-  EXPECT_FALSE(exists(b("other")));
-  EXPECT_TRUE(exists(b("fill")));
-  EXPECT_EQ(log_after_startup(), pass_line(1048576, 4096));
-}
-
-// The walk fails when the root is gone: the size query fails too (its negative errno is
-// logged), the walk's error is printed, and nothing is deleted.
-TEST_P(Reclaim, FailedWalkIsReported) {
-  ASSERT_NO_FATAL_FAILURE(mount("size=1m"));
-  old_file("old", base);
-  ASSERT_GT(fill_device(b("fill")), 0u);
-  int fd = open(m("new").c_str(), O_CREAT | O_WRONLY, 0644);
-  ASSERT_GE(fd, 0);
-  ASSERT_EQ(rename(w.root.c_str(), (w.dev + "/moved").c_str()), 0);
-
-  EXPECT_EQ(write_at(fd, pattern(4096, 1), 0), deletion_failure(ENOENT));
-  close(fd);
-  EXPECT_TRUE(exists(w.dev + "/moved/old"));
-  EXPECT_EQ(log_after_startup(),
-            pass_line(-ENOENT, 4096) + "error ocurred: : No such file or directory\n");
-  ASSERT_EQ(rename((w.dev + "/moved").c_str(), w.root.c_str()), 0);
-}
-
-// A path from the walk that does not fit the candidate buffer is skipped. Cut short, the
-// oldest file's path here would name another, newer file.
-TEST_P(Reclaim, OverlongCandidatePathIsSkippedNotTruncated) {
-  ASSERT_NO_FATAL_FAILURE(mount("size=1m"));
-  int fd = open(w.root.c_str(), O_RDONLY | O_DIRECTORY);
-  ASSERT_GE(fd, 0);
-  size_t len = w.root.size();  // length of the backing path of fd
-  const size_t target = PATH_MAX - 1 - 100;  // the directory holding both files
-  while (len < target) {
-    size_t left = target - len;  // each level adds a slash and its name
-    std::string name(left > 201 ? std::min<size_t>(200, left - 3) : left - 1, 'd');
-    ASSERT_EQ(mkdirat(fd, name.c_str(), 0755), 0);
-    int next = openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY);
-    ASSERT_GE(next, 0);
+    int fd = open(m("written").c_str(), O_WRONLY);
+    ASSERT_GE(fd, 0);
+    std::string more = pattern(4096, 99);
+    EXPECT_EQ(write_at(fd, more, 4096), 0);
     close(fd);
-    fd = next;
-    len += 1 + name.size();
-  }
-  ASSERT_EQ(len, target);
-  // victim's path is exactly PATH_MAX - 1 bytes long: the first PATH_MAX - 1 of the oldest's.
-  const std::string oldest(150, 'v'), victim(99, 'v');
-  struct timespec ancient[2] = {{base - 1000, 0}, {base - 1000, 0}};
-  int f = openat(fd, oldest.c_str(), O_CREAT | O_WRONLY, 0644);
-  ASSERT_GE(f, 0);
-  ASSERT_EQ(write(f, "x", 1), 1);
-  ASSERT_EQ(futimens(f, ancient), 0);
-  close(f);
-  f = openat(fd, victim.c_str(), O_CREAT | O_WRONLY, 0644);
-  ASSERT_GE(f, 0);
-  ASSERT_EQ(write(f, "x", 1), 1);
-  close(f);
-  old_file("old", base);
-  ASSERT_GT(fill_device(b("fill")), 0u);
-
-  int wfd = open(m("new").c_str(), O_CREAT | O_WRONLY, 0644);
-  ASSERT_GE(wfd, 0);
-  EXPECT_EQ(write_at(wfd, pattern(4096, 1), 0), 0);
-  close(wfd);
-  struct stat st;
-  EXPECT_EQ(fstatat(fd, oldest.c_str(), &st, 0), 0);
-  EXPECT_EQ(fstatat(fd, victim.c_str(), &st, 0), 0);
-  EXPECT_FALSE(exists(b("old")));
-  close(fd);
+    EXPECT_EQ(read_file(b("written")), pattern(4096, static_cast<unsigned>(base)) + more);
+    EXPECT_FALSE(exists(b("other")));
+    EXPECT_TRUE(exists(b("fill")));
+    EXPECT_EQ(log_after_startup(), pass_line(1048576, 4096));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Handlers, Reclaim,
-    ::testing::Values(write_variant{"write_buf", quorvel_binary, false},
-                      write_variant{"write", quorvel_plain_io_binary, true}),
-    [](const auto &info) { return std::string(info.param.name); });
+// The root stays the directory that was mounted when its path is renamed, and a new directory
+// at the old path is not used: the walk deletes in the moved root, never in the newcomer.
+TEST_P(Reclaim, RenamedRootIsStillTheOneReclaimed) {
+    ASSERT_NO_FATAL_FAILURE(mount("size=1m"));
+    old_file("old", base);
+    std::string newcomer = w.dev + "/newcomer";
+    ASSERT_EQ(mkdir(newcomer.c_str(), 0755), 0);
+    write_file(newcomer + "/decoy", pattern(4096, 1));
+    set_mtime(newcomer + "/decoy", base - 100);
+    ASSERT_GT(fill_device(b("fill")), 0u);
+    std::string moved = w.dev + "/moved";
+    ASSERT_EQ(rename(w.root.c_str(), moved.c_str()), 0);
+    ASSERT_EQ(rename(newcomer.c_str(), w.root.c_str()), 0);
 
-}  // namespace
+    EXPECT_EQ(write_new("new", 1), 0);
+    EXPECT_FALSE(exists(moved + "/old"));
+    EXPECT_EQ(read_file(moved + "/new"), pattern(4096, 1));
+    EXPECT_TRUE(exists(b("decoy")));
+    EXPECT_FALSE(exists(b("new")));
+    EXPECT_EQ(log_after_startup(), pass_line(1048576, 4096));
+}
+
+// The walk fails when the root itself can no longer be read (it was emptied and removed):
+// the walk's error is printed and nothing is deleted.
+TEST_P(Reclaim, FailedWalkIsReported) {
+    ASSERT_NO_FATAL_FAILURE(mount("size=1m"));
+    ASSERT_GT(fill_device(w.dev + "/outside"), 0u);
+    int fd = open(m("new").c_str(), O_CREAT | O_WRONLY, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(unlink(b("new").c_str()), 0);
+    ASSERT_EQ(rmdir(w.root.c_str()), 0);
+
+    EXPECT_EQ(write_at(fd, pattern(4096, 1), 0), deletion_failure(ENOENT));
+    close(fd);
+    EXPECT_TRUE(exists(w.dev + "/outside"));
+    EXPECT_EQ(log_after_startup(),
+              pass_line(1048576, 4096) + "error ocurred: : No such file or directory\n");
+}
+
+// Depth is no special case: the oldest file goes even where its path is longer than PATH_MAX,
+// and nothing else does (cut short, its path here would name the newer victim).
+TEST_P(Reclaim, OldestFileBeyondPathMaxIsDeleted) {
+    ASSERT_NO_FATAL_FAILURE(mount("size=1m"));
+    int fd = open(w.root.c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(fd, 0);
+    size_t len = w.root.size();               // length of the backing path of fd
+    const size_t target = PATH_MAX - 1 - 100; // the directory holding both files
+    while (len < target) {
+        size_t left = target - len; // each level adds a slash and its name
+        std::string name(left > 201 ? std::min<size_t>(200, left - 3) : left - 1, 'd');
+        ASSERT_EQ(mkdirat(fd, name.c_str(), 0755), 0);
+        int next = openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY);
+        ASSERT_GE(next, 0);
+        close(fd);
+        fd = next;
+        len += 1 + name.size();
+    }
+    ASSERT_EQ(len, target);
+    // victim's path is exactly PATH_MAX - 1 bytes long: the first PATH_MAX - 1 of the oldest's.
+    const std::string oldest(150, 'v'), victim(99, 'v');
+    struct timespec ancient[2] = {{base - 1000, 0}, {base - 1000, 0}};
+    int f = openat(fd, oldest.c_str(), O_CREAT | O_WRONLY, 0644);
+    ASSERT_GE(f, 0);
+    ASSERT_EQ(write(f, "x", 1), 1);
+    ASSERT_EQ(futimens(f, ancient), 0);
+    close(f);
+    f = openat(fd, victim.c_str(), O_CREAT | O_WRONLY, 0644);
+    ASSERT_GE(f, 0);
+    ASSERT_EQ(write(f, "x", 1), 1);
+    close(f);
+    old_file("old", base);
+    ASSERT_GT(fill_device(b("fill")), 0u);
+
+    EXPECT_EQ(write_new("new", 1), 0);
+    struct stat st;
+    EXPECT_EQ(fstatat(fd, oldest.c_str(), &st, 0), -1);
+    EXPECT_EQ(fstatat(fd, victim.c_str(), &st, 0), 0);
+    EXPECT_TRUE(exists(b("old")));
+    close(fd);
+}
+
+INSTANTIATE_TEST_SUITE_P(Handlers, Reclaim,
+                         ::testing::Values(write_variant{"write_buf", quorvel_binary, false},
+                                           write_variant{"write", quorvel_plain_io_binary, true}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+} // namespace

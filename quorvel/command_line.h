@@ -1,0 +1,27 @@
+// The command line as FUSE tools take it: FUSE's options before, between or after the two
+// paths (mount.fuse, and so fstab, puts them after), plus help and version.
+#pragma once
+
+#include <vector>
+
+struct qvl_command_line {
+    const char *root = nullptr;
+    const char *mount_point = nullptr;
+    std::vector<char *> options; // FUSE's options in the order given, each with its argument
+    bool help = false;
+    bool version = false;
+    bool foreground = false;  // -f, or debugging: the log stays on standard error
+    bool allow_other = false; // asked for in some -o list
+};
+
+// False when the command line names no root and mount point (or more paths, or an -o
+// without its list); help and version are recognised either way.
+bool parse_command_line(int argc, char **argv, qvl_command_line &cl);
+
+// The usage line on standard error, and exit status 1.
+[[noreturn]] void qvl_usage();
+
+// quorvel's usage and options, then FUSE's option list; quorvel's version, then the FUSE
+// library's. Both on standard output.
+void print_help(const char *program);
+void print_version(const char *program);

@@ -1,0 +1,65 @@
+#include "open_files.h"
+
+#include <cerrno>
+#include <cstring>
+
+void open_files_init(qvl_open_files &files) {
+    pthread_mutex_init(&files.lock, nullptr);
+}
+
+void open_files_destroy(qvl_open_files &files) {
+    pthread_mutex_destroy(&files.lock);
+}
+
+int open_files_add(qvl_open_files &files, int fd, const char *path) {
+    struct stat st;
+    pthread_mutex_lock(&files.lock);
+    // Under the lock a deletion either saw this file open or is complete: then the count of
+    // names shows it, and the opener must not write into a file that is gone.
+    int rc = fstat(fd, &st) == -1 ? -errno : st.st_nlink == 0 && S_ISREG(st.st_mode) ? -ENOENT : 0;
+    if (rc == 0) {
+        files.counts[{st.st_dev, st.st_ino}]++;
+        files.handles[fd] = {st.st_dev, st.st_ino, path};
+    }
+    pthread_mutex_unlock(&files.lock);
+    return rc;
+}
+
+void open_files_remove(qvl_open_files &files, int fd) {
+    pthread_mutex_lock(&files.lock);
+    auto handle = files.handles.find(fd);
+    if (handle != files.handles.end()) {
+        auto count = files.counts.find({handle->second.dev, handle->second.ino});
+        if (count != files.counts.end() && --count->second == 0) files.counts.erase(count);
+        files.handles.erase(handle);
+    }
+    pthread_mutex_unlock(&files.lock);
+}
+
+void open_files_renamed(qvl_open_files &files, const char *from, const char *to) {
+    size_t from_len = strlen(from);
+    pthread_mutex_lock(&files.lock);
+    for (auto &[fd, handle] : files.handles) {
+        std::string &p = handle.path;
+        bool below = p.size() > from_len && p[from_len] == '/';
+        if (p.compare(0, from_len, from) == 0 && (p.size() == from_len || below))
+            p = to + p.substr(from_len);
+    }
+    pthread_mutex_unlock(&files.lock);
+}
+
+int open_files_stat_unlinked(qvl_open_files &files, const char *path, struct stat *st) {
+    int rc = -ENOENT;
+    pthread_mutex_lock(&files.lock);
+    for (auto &[fd, handle] : files.handles) {
+        if (handle.path != path) continue;
+        if (fstat(fd, st) == 0 && st->st_nlink == 0) rc = 0;
+        break;
+    }
+    pthread_mutex_unlock(&files.lock);
+    return rc;
+}
+
+bool open_files_holds(const qvl_open_files &files, dev_t dev, ino_t ino) {
+    return files.counts.count({dev, ino}) != 0;
+}

@@ -1,0 +1,409 @@
+// Pass-through operations. Each resolves its path beneath the root and acts on the last name
+// with the matching *at call, never following a symbolic link there either (the kernel has
+// already followed every link the caller's path meant to follow), or uses the descriptor or
+// directory handle that an earlier open stored in the request's file info.
+
+#include "operations.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "beneath.h"
+#include "file_handle.h"
+#include "identity.h"
+#include "reclaim.h"
+
+// A system call's outcome as FUSE wants it: 0, or the negated errno it left.
+static int sys_result(int rc) {
+    return rc == -1 ? -errno : 0;
+}
+
+// Runs call(dirfd, name) on the object path names beneath the root; call returns what the
+// operation returns to FUSE.
+template <typename Call> static int at_call(const char *path, Call call) {
+    qvl_at at;
+    if (int rc = beneath(path, at)) return rc;
+    int rc = call(at.dirfd, at.name);
+    beneath_done(at);
+    return rc;
+}
+
+template <typename Call> static int at_call2(const char *from, const char *to, Call call) {
+    qvl_at a, b;
+    if (int rc = beneath(from, a)) return rc;
+    int rc = beneath(to, b);
+    if (rc == 0) {
+        rc = call(a.dirfd, a.name, b.dirfd, b.name);
+        beneath_done(b);
+    }
+    beneath_done(a);
+    return rc;
+}
+
+// An object opened without following a link and without reading or writing it (O_PATH),
+// for the calls that have no *at form; closed again after call(fd).
+template <typename Call> static int path_call(const char *path, Call call) {
+    return at_call(path, [&](int dir, const char *name) {
+        int fd = openat(dir, name, O_PATH | O_NOFOLLOW | O_CLOEXEC);
+        if (fd == -1) return -errno;
+        int rc = call(fd);
+        close(fd);
+        return rc;
+    });
+}
+
+// Runs call() as the request's caller: for the calls that make a new node.
+template <typename Call> static int as_caller_call(Call call) {
+    qvl_identity id;
+    if (int rc = as_caller(id)) return rc;
+    int rc = call();
+    as_daemon(id);
+    return rc;
+}
+
+// ---- Attributes ---------------------------------------------------------------------------
+
+// A file whose every name is gone while it is still open through the mount (deleted behind
+// the mount's back) is described by its open descriptor, as fstat on a local file would.
+static int qvl_getattr(const char *path, struct stat *st) {
+    int rc = at_call(path, [&](int dir, const char *name) {
+        return sys_result(fstatat(dir, name, st, AT_SYMLINK_NOFOLLOW));
+    });
+    if (rc == -ENOENT) rc = open_files_stat_unlinked(qvl_data()->open_files, path, st);
+    return rc;
+}
+
+static int qvl_fgetattr(const char *, struct stat *st, struct fuse_file_info *fi) {
+    return sys_result(fstat(fd_of(fi), st));
+}
+
+static int qvl_access(const char *path, int mask) {
+    return at_call(path, [&](int dir, const char *name) {
+        return sys_result(faccessat(dir, name, mask, AT_SYMLINK_NOFOLLOW));
+    });
+}
+
+static int qvl_readlink(const char *path, char *link, size_t size) {
+    if (size == 0) return -EINVAL;
+    return at_call(path, [&](int dir, const char *name) {
+        ssize_t len = readlinkat(dir, name, link, size - 1);
+        if (len == -1) return -errno;
+        link[len] = '\0';
+        return 0;
+    });
+}
+
+// The kernel resolves a link before it asks to change the mode, so what arrives names the
+// target; a link standing there now was swapped in and is refused.
+static int qvl_chmod(const char *path, mode_t mode) {
+    return at_call(path, [&](int dir, const char *name) {
+        return sys_result(fchmodat(dir, name, mode, AT_SYMLINK_NOFOLLOW));
+    });
+}
+
+// A symbolic link's own owner is changed, never its target's.
+static int qvl_chown(const char *path, uid_t uid, gid_t gid) {
+    return at_call(path, [&](int dir, const char *name) {
+        return sys_result(fchownat(dir, name, uid, gid, AT_SYMLINK_NOFOLLOW));
+    });
+}
+
+// Nanoseconds, UTIME_NOW and UTIME_OMIT pass through as given.
+static int qvl_utimens(const char *path, const struct timespec times[2]) {
+    return at_call(path, [&](int dir, const char *name) {
+        return sys_result(utimensat(dir, name, times, AT_SYMLINK_NOFOLLOW));
+    });
+}
+
+// truncate has no *at form; the file is reached through its descriptor's entry in /proc,
+// which names exactly the inode that was opened.
+static int qvl_truncate(const char *path, off_t size) {
+    return path_call(path, [&](int fd) {
+        struct stat st;
+        if (fstat(fd, &st) == -1) return -errno;
+        if (S_ISLNK(st.st_mode)) return -ELOOP;
+        if (S_ISDIR(st.st_mode)) return -EISDIR;
+        if (!S_ISREG(st.st_mode)) return -EINVAL;
+        char proc[32];
+        snprintf(proc, sizeof proc, "/proc/self/fd/%d", fd);
+        return sys_result(truncate(proc, size));
+    });
+}
+
+static int qvl_ftruncate(const char *, off_t size, struct fuse_file_info *fi) {
+    return sys_result(ftruncate(fd_of(fi), size));
+}
+
+static int qvl_statfs(const char *path, struct statvfs *statv) {
+    return path_call(path, [&](int fd) { return sys_result(fstatvfs(fd, statv)); });
+}
+
+// ---- Names --------------------------------------------------------------------------------
+
+static int qvl_mknod(const char *path, mode_t mode, dev_t dev) {
+    return at_call(path, [&](int dir, const char *name) {
+        return as_caller_call([&] {
+            if ((mode & S_IFMT) == S_IFIFO) return sys_result(mkfifoat(dir, name, mode));
+            return sys_result(mknodat(dir, name, mode, dev));
+        });
+    });
+}
+
+static int qvl_mkdir(const char *path, mode_t mode) {
+    return at_call(path, [&](int dir, const char *name) {
+        return as_caller_call([&] { return sys_result(mkdirat(dir, name, mode)); });
+    });
+}
+
+static int qvl_unlink(const char *path) {
+    return at_call(path,
+                   [&](int dir, const char *name) { return sys_result(unlinkat(dir, name, 0)); });
+}
+
+static int qvl_rmdir(const char *path) {
+    return at_call(path, [&](int dir, const char *name) {
+        return sys_result(unlinkat(dir, name, AT_REMOVEDIR));
+    });
+}
+
+// The link's content is stored as given (a relative target stays relative); only the new
+// link's own location is resolved beneath the root.
+static int qvl_symlink(const char *content, const char *link) {
+    return at_call(link, [&](int dir, const char *name) {
+        return as_caller_call([&] { return sys_result(symlinkat(content, dir, name)); });
+    });
+}
+
+static int qvl_rename(const char *from, const char *to) {
+    int rc = at_call2(from, to, [](int fdir, const char *fname, int tdir, const char *tname) {
+        return sys_result(renameat(fdir, fname, tdir, tname));
+    });
+    if (rc == 0) open_files_renamed(qvl_data()->open_files, from, to);
+    return rc;
+}
+
+static int qvl_link(const char *from, const char *to) {
+    return at_call2(from, to, [](int fdir, const char *fname, int tdir, const char *tname) {
+        return sys_result(linkat(fdir, fname, tdir, tname, 0));
+    });
+}
+
+// ---- Open files ---------------------------------------------------------------------------
+
+// A reclamation can delete the file between its opening and its entry in the open-file
+// table; the table then refuses it. An existing file is gone, as if deleted just before; a
+// file being created is simply created again.
+static int open_beneath(const char *path, int flags, mode_t mode, struct fuse_file_info *fi) {
+    return at_call(path, [&](int dir, const char *name) {
+        for (int tries = 0;; tries++) {
+            int fd = openat(dir, name, flags | O_NOFOLLOW | O_CLOEXEC, mode);
+            if (fd == -1) return -errno;
+            int rc = open_files_add(qvl_data()->open_files, fd, path);
+            if (rc == 0) {
+                fi->fh = handle_of(fd);
+                return 0;
+            }
+            close(fd);
+            if (rc != -ENOENT || (flags & O_CREAT) == 0 || tries == 3) return rc;
+        }
+    });
+}
+
+static int qvl_open(const char *path, struct fuse_file_info *fi) {
+    return open_beneath(path, fi->flags, 0, fi);
+}
+
+static int qvl_create(const char *path, mode_t mode, struct fuse_file_info *fi) {
+    return as_caller_call([&] { return open_beneath(path, fi->flags, mode, fi); });
+}
+
+static int qvl_read(const char *, char *buf, size_t size, off_t offset, struct fuse_file_info *fi) {
+    ssize_t n = pread(fd_of(fi), buf, size, offset);
+    return n == -1 ? -errno : static_cast<int>(n);
+}
+
+// Hands FUSE a description of the read instead of the data: FUSE reads from the descriptor
+// itself (and can splice), and frees the vector.
+[[maybe_unused]] static int qvl_read_buf(const char *, struct fuse_bufvec **bufp, size_t size,
+                                         off_t offset, struct fuse_file_info *fi) {
+    auto *src = static_cast<fuse_bufvec *>(malloc(sizeof(fuse_bufvec)));
+    if (src == nullptr) return -ENOMEM;
+    *src = descriptor_bufvec(fd_of(fi), size, offset);
+    *bufp = src;
+    return 0;
+}
+
+// Called at every close of a user descriptor; the backing descriptor must stay open until
+// release, so only a duplicate is closed, to surface errors a close would report.
+static int qvl_flush(const char *, struct fuse_file_info *fi) {
+    int dupfd = dup(fd_of(fi));
+    if (dupfd == -1) return -errno;
+    return sys_result(close(dupfd));
+}
+
+static int qvl_release(const char *, struct fuse_file_info *fi) {
+    open_files_remove(qvl_data()->open_files, fd_of(fi));
+    close(fd_of(fi));
+    return 0;
+}
+
+static int qvl_fsync(const char *, int, struct fuse_file_info *fi) {
+    return sys_result(fsync(fd_of(fi)));
+}
+
+static int qvl_flock(const char *, struct fuse_file_info *fi, int op) {
+    return sys_result(flock(fd_of(fi), op));
+}
+
+// ---- Directories --------------------------------------------------------------------------
+
+// An open directory: the stream and the entry FUSE could not take in its last reply.
+struct qvl_dirp {
+    DIR *dp;
+    struct dirent *entry;
+    off_t offset; // position of the next entry to hand out
+};
+
+static qvl_dirp *get_dirp(const fuse_file_info *fi) {
+    return reinterpret_cast<qvl_dirp *>(static_cast<uintptr_t>(fi->fh));
+}
+
+static int qvl_opendir(const char *path, struct fuse_file_info *fi) {
+    auto *d = static_cast<qvl_dirp *>(malloc(sizeof(qvl_dirp)));
+    if (d == nullptr) return -ENOMEM;
+    int rc = at_call(path, [&](int dir, const char *name) {
+        int fd = openat(dir, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd == -1) return -errno;
+        d->dp = fdopendir(fd);
+        if (d->dp != nullptr) return 0;
+        int err = errno;
+        close(fd);
+        return -err;
+    });
+    if (rc != 0) {
+        free(d);
+        return rc;
+    }
+    d->offset = 0;
+    d->entry = nullptr;
+    fi->fh = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(d));
+    return 0;
+}
+
+// Offset mode: each entry goes to FUSE with the position of the entry after it. An entry
+// that does not fit into the reply stays pending and opens the next reply, so a listing
+// larger than one reply loses and repeats nothing.
+static int qvl_readdir(const char *, void *buf, fuse_fill_dir_t filler, off_t offset,
+                       struct fuse_file_info *fi) {
+    qvl_dirp *d = get_dirp(fi);
+    if (offset != d->offset) {
+        seekdir(d->dp, offset);
+        d->entry = nullptr;
+        d->offset = offset;
+    }
+    for (;;) {
+        if (d->entry == nullptr) {
+            d->entry = readdir(d->dp);
+            if (d->entry == nullptr) break;
+        }
+        struct stat st;
+        memset(&st, 0, sizeof st);
+        st.st_ino = d->entry->d_ino;
+        st.st_mode = static_cast<mode_t>(d->entry->d_type) << 12;
+        off_t next = telldir(d->dp);
+        if (filler(buf, d->entry->d_name, &st, next) != 0) break;
+        d->entry = nullptr;
+        d->offset = next;
+    }
+    return 0;
+}
+
+static int qvl_releasedir(const char *, struct fuse_file_info *fi) {
+    qvl_dirp *d = get_dirp(fi);
+    closedir(d->dp);
+    free(d);
+    return 0;
+}
+
+// Keeps the state record given to fuse_main_real as the private data of every request.
+static void *qvl_init(struct fuse_conn_info *) {
+    return fuse_get_context()->private_data;
+}
+
+// ---- Operations table ---------------------------------------------------------------------
+
+// Every slot is listed, in the structure's order: under -Wextra gcc 12 reports each slot a
+// designated initializer leaves out (missing-field-initializers), and C++ wants the order.
+//
+// The handlers that take a file handle never use their path: FUSE may pass none
+// (flag_nullpath_ok, for a file whose name went while it was open) and need not build one
+// (flag_nopath).
+//
+// Tests build a variant without the buffer-vector slots: FUSE then routes every read and
+// write through qvl_read and qvl_write, which it never calls while read_buf and write_buf
+// are filled.
+const struct fuse_operations qvl_oper = {
+    .getattr = qvl_getattr,
+    .readlink = qvl_readlink,
+    .getdir = nullptr,
+    .mknod = qvl_mknod,
+    .mkdir = qvl_mkdir,
+    .unlink = qvl_unlink,
+    .rmdir = qvl_rmdir,
+    .symlink = qvl_symlink,
+    .rename = qvl_rename,
+    .link = qvl_link,
+    .chmod = qvl_chmod,
+    .chown = qvl_chown,
+    .truncate = qvl_truncate,
+    .utime = nullptr,
+    .open = qvl_open,
+    .read = qvl_read,
+    .write = qvl_write,
+    .statfs = qvl_statfs,
+    .flush = qvl_flush,
+    .release = qvl_release,
+    .fsync = qvl_fsync,
+    .setxattr = nullptr,
+    .getxattr = nullptr,
+    .listxattr = nullptr,
+    .removexattr = nullptr,
+    .opendir = qvl_opendir,
+    .readdir = qvl_readdir,
+    .releasedir = qvl_releasedir,
+    .fsyncdir = nullptr,
+    .init = qvl_init,
+    .destroy = nullptr,
+    .access = qvl_access,
+    .create = qvl_create,
+    .ftruncate = qvl_ftruncate,
+    .fgetattr = qvl_fgetattr,
+    .lock = nullptr,
+    .utimens = qvl_utimens,
+    .bmap = nullptr,
+    .flag_nullpath_ok = 1,
+    .flag_nopath = 1,
+    .flag_utime_omit_ok = 1,
+    .flag_reserved = 0,
+    .ioctl = nullptr,
+    .poll = nullptr,
+#ifdef QVL_WITHOUT_BUF_OPS
+    .write_buf = nullptr,
+    .read_buf = nullptr,
+#else
+    .write_buf = qvl_write_buf,
+    .read_buf = qvl_read_buf,
+#endif
+    .flock = qvl_flock,
+    .fallocate = nullptr,
+};
