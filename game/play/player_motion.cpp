@@ -8,12 +8,9 @@
 #include "shell/platform.h"
 #include "world/actor.h"
 #include "world/camera.h"
+#include "world/wrap16.h"
 
 namespace {
-
-int16_t wrap16(int32_t v) {
-    return static_cast<int16_t>(v);
-}
 
 constexpr motion_record row(int16_t down_accel, int16_t down_limit, int16_t side_accel,
                             int16_t side_ratio, int16_t side_dir, int32_t appearance) {
@@ -101,8 +98,7 @@ void style_points_add(int32_t delta) {
 }
 
 actor *actor_advance(actor *a) {
-    VOK_CHECK(a != nullptr);
-    if (a == nullptr) return a;
+    if (!VOK_CHECK(a != nullptr)) return a;
     const int times = fast_mode ? 2 : 1;
     const int16_t x = wrap16(a->x + times * a->dx);
     const int16_t y = wrap16(a->y + times * a->dy);
@@ -117,9 +113,9 @@ actor *actor_advance(actor *a) {
 }
 
 actor *actor_apply_motion(actor *a, const motion_record *r) {
-    VOK_CHECK(a != nullptr);
-    VOK_CHECK(r != nullptr);
-    if (a == nullptr || r == nullptr) return a;
+    const bool have_actor = VOK_CHECK(a != nullptr);
+    const bool have_record = VOK_CHECK(r != nullptr);
+    if (!have_actor || !have_record) return a;
     VOK_CHECK(r->appearance == a->appearance);
 
     int dir = r->side_dir;
@@ -190,8 +186,7 @@ int32_t moving_step(actor *p, int32_t appearance) {
 } // namespace
 
 actor *player_step(actor *p) {
-    VOK_CHECK(p != nullptr);
-    if (p == nullptr) return p;
+    if (!VOK_CHECK(p != nullptr)) return p;
     VOK_CHECK(p->kind == KIND_PLAYER);
     VOK_CHECK(p->appearance >= 0 && p->appearance < PLAYER_APPEARANCE_COUNT);
 

@@ -118,8 +118,7 @@ void timed_run_check(const timed_run &run, actor *a, int16_t old_x, int16_t old_
 } // namespace
 
 int32_t crossing_value(int32_t a, int32_t b, int32_t c, int32_t d, int32_t e) {
-    VOK_CHECK(c != d);
-    if (c == d) return a;
+    if (!VOK_CHECK(c != d)) return a;
     // Every step wraps like the 32-bit arithmetic it stands for.
     const int32_t span = minus(c, d);
     const int32_t product = static_cast<int32_t>(static_cast<uint32_t>(minus(a, b)) *
@@ -129,8 +128,7 @@ int32_t crossing_value(int32_t a, int32_t b, int32_t c, int32_t d, int32_t e) {
 }
 
 void gate_mark(placement *gate, uint16_t sprite_id) {
-    VOK_CHECK(gate != nullptr);
-    if (gate == nullptr) return;
+    if (!VOK_CHECK(gate != nullptr)) return;
     gate->sprite_id = sprite_id;
     gate->sprite = &sprite_table[sprite_id];
     if (gate->actor != nullptr) actor_set_sprite(gate->actor, sprite_id);

@@ -32,10 +32,14 @@ void check_report(const char *source, unsigned line);
 extern unsigned check_report_count;
 extern unsigned check_report_last_line;
 
-#define VOK_CHECK(cond)                                                                         \
-    do {                                                                                        \
-        if (!(cond)) check_report("vok2", __LINE__);                                           \
-    } while (0)
+// Tests an invariant where it is written: reports it when cond is false, and yields cond, so
+// that the caller can leave without testing the same condition again:
+//     if (!VOK_CHECK(a != nullptr)) return;
+#define VOK_CHECK(cond) check_holds(static_cast<bool>(cond), __LINE__)
+inline bool check_holds(bool holds, unsigned line) {
+    if (!holds) check_report("vok2", line);
+    return holds;
+}
 
 // A warning box with an OK button, for failures at start-up.
 void fatal_warning(const char *text);

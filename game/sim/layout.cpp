@@ -12,12 +12,9 @@
 #include "world/actor.h"
 #include "world/camera.h"
 #include "world/sprites.h"
+#include "world/wrap16.h"
 
 namespace {
-
-int16_t wrap16(int32_t v) {
-    return static_cast<int16_t>(v);
-}
 
 // The common start line of the three runs and their finish lines.
 constexpr int16_t START_Y = 640;

@@ -53,8 +53,7 @@ placement *placement_append(placement_list &list, const placement &templ) {
 }
 
 actor *placement_bring_in(placement *p) {
-    VOK_CHECK(p != nullptr);
-    if (p == nullptr) return nullptr;
+    if (!VOK_CHECK(p != nullptr)) return nullptr;
     if (p->actor != nullptr) return p->actor;
     // A mover's empty sprite makes the rectangle a single point, which must lie strictly inside.
     if (!rect_overlap(sprite_screen_rect(*p->sprite, p->x, p->y, p->z), keep_area)) return nullptr;

@@ -5,14 +5,11 @@
 #include "shell/platform.h"
 #include "world/actor.h"
 #include "world/camera.h"
+#include "world/wrap16.h"
 
 uint32_t random_state = 1;
 
 namespace {
-
-int16_t wrap16(int32_t v) {
-    return static_cast<int16_t>(v);
-}
 
 // Density divisors: the tree-slalom forest may be four times as crowded as the open slope,
 // the slalom corridor only half as crowded.
@@ -42,8 +39,7 @@ int16_t random_number() {
 
 int16_t random_below(int16_t n) {
     const int16_t r = random_number();
-    VOK_CHECK(n > 0);
-    if (n <= 0) return 0;
+    if (!VOK_CHECK(n > 0)) return 0;
     return wrap16(static_cast<int32_t>(r) % static_cast<int32_t>(n));
 }
 

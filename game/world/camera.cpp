@@ -3,6 +3,7 @@
 #include "shell/platform.h"
 #include "world/actor.h"
 #include "world/sprites.h"
+#include "world/wrap16.h"
 
 int16_t camera_x, camera_y;
 int16_t view_origin_x, view_origin_y;
@@ -12,8 +13,6 @@ rect keep_area;
 int32_t keep_area_pixels;
 
 namespace {
-
-int16_t wrap16(int32_t v) { return static_cast<int16_t>(v); }
 
 // Every actor whose window position is about to change hands its old image to a ghost first.
 void ghost_if_on_screen(actor *a) {
@@ -89,8 +88,8 @@ void view_resize(const rect &client) {
     view_rect = client;
     set_view_origin(wrap16((client.left + client.right) / 2),
                     wrap16((client.top + client.bottom) / 3));
-    keep_area = {client.left - KEEP_MARGIN, client.top - KEEP_MARGIN,
-                 client.right + KEEP_MARGIN, client.bottom + KEEP_MARGIN};
+    keep_area = {client.left - KEEP_MARGIN, client.top - KEEP_MARGIN, client.right + KEEP_MARGIN,
+                 client.bottom + KEEP_MARGIN};
     view_height = wrap16(client.bottom - client.top);
     view_width = wrap16(client.right - client.left);
     keep_area_pixels = (keep_area.bottom - keep_area.top) * (keep_area.right - keep_area.left);
