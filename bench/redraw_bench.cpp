@@ -15,10 +15,11 @@
 #include "shell/platform.h"
 #include "shell/shell.h"
 #include "sim/layout.h"
-#include "sim/placement.h"
+#include "sim/motion.h"
 #include "sim/tick.h"
 #include "world/actor.h"
 #include "world/camera.h"
+#include "world/placement.h"
 #include "world/redraw.h"
 #include "world/sprites.h"
 

@@ -6,9 +6,9 @@
 #include "play/scores.h"
 #include "play/status.h"
 #include "shell/platform.h"
-#include "sim/placement.h"
 #include "sim/tick.h"
 #include "world/actor.h"
+#include "world/placement.h"
 #include "world/sprites.h"
 
 bool slalom_active;

@@ -12,10 +12,10 @@
 #include "shell/sound.h"
 #include "shell/surface.h"
 #include "sim/layout.h"
-#include "sim/placement.h"
 #include "sim/tick.h"
 #include "world/actor.h"
 #include "world/camera.h"
+#include "world/placement.h"
 #include "world/redraw.h"
 #include "world/sprites.h"
 

@@ -8,6 +8,7 @@
 #include "shell/shell.h"
 #include "shell/surface.h"
 #include "sim/layout.h"
+#include "sim/motion.h"
 #include "sim/tick.h"
 #include "world/actor.h"
 #include "world/camera.h"

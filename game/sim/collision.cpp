@@ -9,9 +9,9 @@
 #include "play/player.h"
 #include "shell/platform.h"
 #include "sim/movers.h"
-#include "sim/placement.h"
 #include "sim/tick.h"
 #include "world/actor.h"
+#include "world/placement.h"
 #include "world/sprites.h"
 #include "world/wrap16.h"
 

@@ -6,11 +6,12 @@
 #include "play/player.h"
 #include "play/runs.h"
 #include "shell/platform.h"
-#include "sim/placement.h"
+#include "sim/motion.h"
 #include "sim/spawn.h"
 #include "sim/tick.h"
 #include "world/actor.h"
 #include "world/camera.h"
+#include "world/placement.h"
 #include "world/sprites.h"
 #include "world/wrap16.h"
 

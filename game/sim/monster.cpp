@@ -6,11 +6,11 @@
 
 #include "shell/platform.h"
 #include "sim/movers.h"
-#include "sim/placement.h"
 #include "sim/spawn.h"
 #include "sim/tick.h"
 #include "world/actor.h"
 #include "world/camera.h"
+#include "world/placement.h"
 #include "world/wrap16.h"
 
 const monster_home monster_homes[MONSTER_COUNT] = {

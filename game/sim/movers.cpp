@@ -3,13 +3,13 @@
 // position and appearance while it is near the view.
 #include "sim/movers.h"
 
-#include "play/player.h"
 #include "shell/platform.h"
 #include "sim/collision.h"
-#include "sim/placement.h"
+#include "sim/motion.h"
 #include "sim/spawn.h"
 #include "world/actor.h"
 #include "world/camera.h"
+#include "world/placement.h"
 #include "world/wrap16.h"
 
 namespace {

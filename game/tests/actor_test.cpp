@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "shell/platform.h"
-#include "sim/placement.h"
 #include "support/world_fixture.h"
 #include "world/actor.h"
 #include "world/camera.h"
+#include "world/placement.h"
 #include "world/sprites.h"
 
 namespace {
@@ -165,7 +165,8 @@ TEST_F(ActorStore, RemovalClearsThePlacementBackLinkAndChecksIt) {
 }
 
 TEST_F(ActorStore, ExhaustedPoolReportsOnceAndCallersGoOnWithout) {
-    for (int i = 0; i < ACTOR_POOL_SIZE; ++i) ASSERT_NE(place_sprite(KIND_ROCK, 45, 0, 0), nullptr);
+    for (int i = 0; i < ACTOR_POOL_SIZE; ++i)
+        ASSERT_NE(place_sprite(KIND_ROCK, 45, 0, 0), nullptr);
     const int32_t area = total_sprite_area;
     EXPECT_EQ(actor_create_with_sprite(KIND_ROCK, 45), nullptr);
     EXPECT_EQ(check_report_count, 1u);
@@ -206,12 +207,14 @@ TEST(AppearanceTable, MapsPosesToTheirSprites) {
     const struct {
         int32_t appearance;
         uint16_t sprite;
-    } rows[] = {{0, 1}, {7, 8}, {8, 9}, {21, 22}, {22, 28}, {26, 32}, {27, 33}, {30, 36},
-                {31, 37}, {38, 44}, {39, 65}, {41, 67}, {42, 68}, {49, 75}, {50, 76},
-                {55, 81}, {56, 83}, {57, 84}, {58, 85}, {59, 84}, {60, 49}, {63, 89}};
-    for (const auto &r : rows) EXPECT_EQ(appearance_sprite[r.appearance], r.sprite) << r.appearance;
+    } rows[] = {{0, 1},   {7, 8},   {8, 9},   {21, 22}, {22, 28}, {26, 32}, {27, 33}, {30, 36},
+                {31, 37}, {38, 44}, {39, 65}, {41, 67}, {42, 68}, {49, 75}, {50, 76}, {55, 81},
+                {56, 83}, {57, 84}, {58, 85}, {59, 84}, {60, 49}, {63, 89}};
+    for (const auto &r : rows)
+        EXPECT_EQ(appearance_sprite[r.appearance], r.sprite) << r.appearance;
     const int32_t defaults[] = {6, 22, 27, 31, 39, 42, 42, 42, 42, 56, 60};
-    for (int k = 0; k < 11; ++k) EXPECT_EQ(kind_default_appearance[k], defaults[k]);
+    for (int k = 0; k < 11; ++k)
+        EXPECT_EQ(kind_default_appearance[k], defaults[k]);
     for (uint16_t id = 0; id < SPRITE_COUNT; ++id)
         EXPECT_EQ(sprite_is_flat(id), id == 27 || id == 82) << id;
 }

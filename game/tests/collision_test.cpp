@@ -12,7 +12,6 @@
 #include "sim/collision.h"
 #include "sim/layout.h"
 #include "sim/movers.h"
-#include "sim/placement.h"
 #include "sim/spawn.h"
 #include "sim/tick.h"
 #include "support/play_fixture.h"
@@ -22,6 +21,7 @@
 #include "support/world_fixture.h"
 #include "world/actor.h"
 #include "world/camera.h"
+#include "world/placement.h"
 #include "world/redraw.h"
 #include "world/sprites.h"
 
@@ -121,7 +121,8 @@ TEST_F(Collision, TumblingPlayerTakesNoFurtherNotice) {
 TEST_F(Collision, JumpOverATreeScoresSixOnEveryTick) {
     actor *tree = place_sprite(KIND_TREE, 49, 0, 100); // 32 high
     actor *p = player_moved(POSE_JUMP, 0, 95, 105, 33, 12);
-    for (int tick = 0; tick < 3; ++tick) collision_outcome(p, tree);
+    for (int tick = 0; tick < 3; ++tick)
+        collision_outcome(p, tree);
     EXPECT_EQ(style_points, 18);
     EXPECT_EQ(p->appearance, POSE_JUMP);
     EXPECT_EQ(p->dy, 12);
@@ -220,7 +221,8 @@ TEST_F(Collision, RemainsClearedFromAboveLeaveTheSlope) {
     EXPECT_EQ(style_points, 100);
     EXPECT_EQ(pool_invariant_violation(), "");
     actor_remove_dead();
-    for (actor *a = world_list; a != nullptr; a = a->next) EXPECT_NE(a, remains);
+    for (actor *a = world_list; a != nullptr; a = a->next)
+        EXPECT_NE(a, remains);
 }
 
 TEST_F(Collision, RocksInTheAir) {
@@ -238,8 +240,7 @@ TEST_F(Collision, RocksInTheAir) {
         {"low over a rock, crossing: bounce", 45, 11, 95, 105, 12, 6, 1, {SOUND_TAKE_OFF}},
         {"bounce halves toward zero", 45, 3, 95, 105, 7, 3, 1, {SOUND_TAKE_OFF}},
         {"low over a rock, not crossing: nothing", 45, 5, 90, 98, 12, 0, 0, {}},
-        {"low over remains: bounce", SPRITE_STUMP_REMAINS, 5, 95, 105, 12, 6, 1,
-         {SOUND_TAKE_OFF}},
+        {"low over remains: bounce", SPRITE_STUMP_REMAINS, 5, 95, 105, 12, 6, 1, {SOUND_TAKE_OFF}},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
@@ -270,14 +271,50 @@ TEST_F(Collision, BumpAndRampTakeOffConditions) {
         int32_t points;
         sounds heard;
     } rows[] = {
-        {"bump on the snow, first touch", KIND_BUMP, 48, 80, 90, 0, 10, POSE_JUMP, 4, 1,
+        {"bump on the snow, first touch",
+         KIND_BUMP,
+         48,
+         80,
+         90,
+         0,
+         10,
+         POSE_JUMP,
+         4,
+         1,
          {SOUND_TAKE_OFF}},
-        {"bump on the snow, crossing", KIND_BUMP, 48, 95, 105, 0, 10, POSE_JUMP, 4, 1,
+        {"bump on the snow, crossing",
+         KIND_BUMP,
+         48,
+         95,
+         105,
+         0,
+         10,
+         POSE_JUMP,
+         4,
+         1,
          {SOUND_TAKE_OFF}},
-        {"bump below its top: bounce", KIND_BUMP, 48, 80, 90, 7, 10, POSE_DOWN, 5, 1,
+        {"bump below its top: bounce",
+         KIND_BUMP,
+         48,
+         80,
+         90,
+         7,
+         10,
+         POSE_DOWN,
+         5,
+         1,
          {SOUND_TAKE_OFF}},
         {"bump level with its top: nothing", KIND_BUMP, 48, 80, 90, 8, 10, POSE_DOWN, 0, 0, {}},
-        {"ramp crossed, low, downhill", KIND_RAMP, 52, 95, 105, 3, 14, POSE_JUMP, 14, 1,
+        {"ramp crossed, low, downhill",
+         KIND_RAMP,
+         52,
+         95,
+         105,
+         3,
+         14,
+         POSE_JUMP,
+         14,
+         1,
          {SOUND_TAKE_OFF}},
         {"ramp not crossed", KIND_RAMP, 52, 80, 90, 0, 14, POSE_DOWN, 0, 0, {}},
         {"ramp at half its top", KIND_RAMP, 52, 95, 105, 4, 14, POSE_DOWN, 0, 0, {}},
@@ -304,12 +341,9 @@ TEST_F(Collision, SnowPatchHopsOnlyTheStraightRunner) {
         int32_t appearance_after;
         int16_t dz_after, dy_after;
     } rows[] = {
-        {POSE_DOWN, 16, POSE_JUMP, 1, 8},
-        {POSE_DOWN, 5, POSE_JUMP, 1, 2},
-        {POSE_DOWN, 4, POSE_JUMP, 1, 4},
-        {POSE_DOWN_LEFT, 12, POSE_DOWN_LEFT, 0, 12},
-        {POSE_RIGHT, 2, POSE_RIGHT, 0, 2},
-        {POSE_JUMP, 16, POSE_JUMP, 0, 16},
+        {POSE_DOWN, 16, POSE_JUMP, 1, 8},  {POSE_DOWN, 5, POSE_JUMP, 1, 2},
+        {POSE_DOWN, 4, POSE_JUMP, 1, 4},   {POSE_DOWN_LEFT, 12, POSE_DOWN_LEFT, 0, 12},
+        {POSE_RIGHT, 2, POSE_RIGHT, 0, 2}, {POSE_JUMP, 16, POSE_JUMP, 0, 16},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.appearance);
@@ -366,7 +400,8 @@ TEST_F(Collision, PuddleCostsOnEveryTickThePlayerMovesThroughIt) {
     // Through the collision pass: the puddle never changes, so only the player's moves count.
     actor *puddle = place_sprite(KIND_MARKER, SPRITE_PUDDLE, 0, 100);
     actor *p = player_make(POSE_DOWN, 0, 0, 0, 0, 0, 100);
-    for (actor *a = world_list; a != nullptr; a = a->next) a->flags &= ~ACTOR_CHANGED;
+    for (actor *a = world_list; a != nullptr; a = a->next)
+        a->flags &= ~ACTOR_CHANGED;
     collision_pass();
     EXPECT_EQ(style_points, 0) << "a player standing in a puddle loses nothing more";
     for (int tick = 1; tick <= 3; ++tick) {
@@ -456,8 +491,8 @@ TEST_F(Collision, SnowboarderTumblesOrTakesOff) {
     const struct {
         const char *name;
         int32_t kind;
-        uint16_t sprite;  // for scenery
-        int32_t start;    // snowboarder's appearance
+        uint16_t sprite; // for scenery
+        int32_t start;   // snowboarder's appearance
         int16_t z;
         int32_t appearance;
         int16_t dz_after;
@@ -469,8 +504,15 @@ TEST_F(Collision, SnowboarderTumblesOrTakesOff) {
         {"rock", KIND_ROCK, 45, BOARD_RIGHT, 10, BOARD_TUMBLE_FIRST, 0, 0, {}},
         {"mid-tumble: starts over", KIND_ROCK, 45, 36, 0, BOARD_TUMBLE_FIRST, 0, 0, {}},
         {"player", KIND_PLAYER, 0, BOARD_LEFT, 0, BOARD_TUMBLE_FIRST, 0, 20, {}},
-        {"player, already tumbling", KIND_PLAYER, 0, BOARD_TUMBLE_FIRST, 0, BOARD_TUMBLE_FIRST,
-         0, 20, {}},
+        {"player, already tumbling",
+         KIND_PLAYER,
+         0,
+         BOARD_TUMBLE_FIRST,
+         0,
+         BOARD_TUMBLE_FIRST,
+         0,
+         20,
+         {}},
         {"wanderer", KIND_WANDERER, 0, BOARD_RIGHT, 0, BOARD_TUMBLE_FIRST, 0, 0, {}},
         {"another snowboarder", KIND_SNOWBOARDER, 0, BOARD_RIGHT, 0, BOARD_TUMBLE_FIRST, 0, 0, {}},
         {"bump", KIND_BUMP, 48, BOARD_RIGHT, 0, BOARD_AIR, 7, 0, {SOUND_BOARD_TAKE_OFF}},
@@ -541,12 +583,9 @@ TEST_F(Collision, PlayerTouchDownSounds) {
         int32_t landed;
         int sound;
     } rows[] = {
-        {POSE_JUMP, POSE_DOWN, SOUND_LANDING},
-        {POSE_AIR_LEFT, POSE_LEFT, SOUND_LANDING},
-        {POSE_AIR_RIGHT, POSE_RIGHT, SOUND_LANDING},
-        {POSE_TRICK_BACK, POSE_CRASHED, SOUND_CRASH},
-        {POSE_TUMBLING, POSE_CRASHED, SOUND_CRASH},
-        {POSE_FLIP_2, POSE_CRASHED, SOUND_CRASH},
+        {POSE_JUMP, POSE_DOWN, SOUND_LANDING},       {POSE_AIR_LEFT, POSE_LEFT, SOUND_LANDING},
+        {POSE_AIR_RIGHT, POSE_RIGHT, SOUND_LANDING}, {POSE_TRICK_BACK, POSE_CRASHED, SOUND_CRASH},
+        {POSE_TUMBLING, POSE_CRASHED, SOUND_CRASH},  {POSE_FLIP_2, POSE_CRASHED, SOUND_CRASH},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.airborne);
@@ -639,7 +678,8 @@ TEST_F(Catch, BrokenInvariantsAreReportedAndTheCatchGoesOn) {
 TEST_F(Catch, WithThePoolFullThePlayerStays) {
     actor *p = player_make(POSE_DOWN, 0, 0, 0, 0, 0, 100);
     p->flags |= ACTOR_ON_SCREEN;
-    while (free_actors != nullptr) place_sprite(KIND_MARKER, 45, 3000, 3000);
+    while (free_actors != nullptr)
+        place_sprite(KIND_MARKER, 45, 3000, 3000);
     const int32_t area = total_sprite_area;
     check_report_count = 0;
     collision_outcome(monster, p);
@@ -762,7 +802,8 @@ TEST_F(Frames, TakeOffLandingAndCrashSoundAtTheirTicks) {
         const size_t before = sounds_heard.size();
         const int32_t z_before = p->z;
         tick();
-        for (size_t i = before; i < sounds_heard.size(); ++i) heard.emplace_back(t, sounds_heard[i]);
+        for (size_t i = before; i < sounds_heard.size(); ++i)
+            heard.emplace_back(t, sounds_heard[i]);
         if (sounds_heard.size() > before && sounds_heard.back() == SOUND_TAKE_OFF) {
             take_off_tick = t;
             EXPECT_EQ(p->appearance, POSE_JUMP);

@@ -6,13 +6,14 @@
 #include "play/runs.h"
 #include "shell/platform.h"
 #include "sim/layout.h"
-#include "sim/placement.h"
+#include "sim/motion.h"
 #include "sim/spawn.h"
 #include "sim/tick.h"
 #include "support/play_fixture.h"
 #include "support/world_fixture.h"
 #include "world/actor.h"
 #include "world/camera.h"
+#include "world/placement.h"
 #include "world/sprites.h"
 
 namespace {

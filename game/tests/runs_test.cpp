@@ -12,13 +12,13 @@
 #include "shell/platform.h"
 #include "shell/shell.h"
 #include "sim/layout.h"
-#include "sim/placement.h"
 #include "sim/tick.h"
 #include "support/play_fixture.h"
 #include "support/scores_fixture.h"
 #include "support/world_fixture.h"
 #include "world/actor.h"
 #include "world/camera.h"
+#include "world/placement.h"
 #include "world/sprites.h"
 
 namespace {

@@ -13,6 +13,7 @@
 #include "play/runs.h"
 #include "shell/platform.h"
 #include "shell/shell.h"
+#include "sim/motion.h"
 #include "sim/tick.h"
 #include "world/actor.h"
 #include "world/camera.h"

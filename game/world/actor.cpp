@@ -1,21 +1,21 @@
 #include "world/actor.h"
 
 #include "shell/platform.h"
-#include "sim/placement.h"
+#include "world/placement.h"
 #include "world/sprites.h"
 
 const uint16_t appearance_sprite[APPEARANCE_COUNT] = {
-    1,  2,  3,  4,  5,  6,  7,  8,                  // player
-    9,  10, 11, 12, 13, 14, 15, 16,                 // player
-    17, 18, 19, 20, 21, 22,                         // player
-    28, 29, 30, 31, 32,                             // wanderer
-    33, 34, 35, 36,                                 // dog
-    37, 38, 39, 40, 41, 42, 43, 44,                 // snowboarder
-    65, 66, 67,                                     // lift chair
-    68, 69, 70, 71, 72, 73, 74, 75,                 // monster
-    76, 77, 78, 79, 80, 81,                         // monster
-    83, 84, 85, 84,                                 // burning tree
-    49, 87, 88, 89,                                 // walking tree
+    1,  2,  3,  4,  5,  6,  7,  8,  // player
+    9,  10, 11, 12, 13, 14, 15, 16, // player
+    17, 18, 19, 20, 21, 22,         // player
+    28, 29, 30, 31, 32,             // wanderer
+    33, 34, 35, 36,                 // dog
+    37, 38, 39, 40, 41, 42, 43, 44, // snowboarder
+    65, 66, 67,                     // lift chair
+    68, 69, 70, 71, 72, 73, 74, 75, // monster
+    76, 77, 78, 79, 80, 81,         // monster
+    83, 84, 85, 84,                 // burning tree
+    49, 87, 88, 89,                 // walking tree
 };
 
 const int32_t kind_default_appearance[11] = {6, 22, 27, 31, 39, 42, 42, 42, 42, 56, 60};
@@ -30,11 +30,28 @@ int32_t total_sprite_area;
 namespace {
 
 actor actor_template = {
-    nullptr, nullptr, nullptr, nullptr, 0, nullptr, KIND_NONE, APPEARANCE_NONE,
-    {0, 0, 0, 0}, {0, 0, 0, 0}, 0, 0, 0, 0, 0, 0, 0,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    0,
+    nullptr,
+    KIND_NONE,
+    APPEARANCE_NONE,
+    {0, 0, 0, 0},
+    {0, 0, 0, 0},
+    0,
+    0,
+    0,
+    0,
+    0,
+    0,
+    0,
 };
 
-bool kind_valid(int32_t kind) { return kind >= 0 && kind < KIND_NONE; }
+bool kind_valid(int32_t kind) {
+    return kind >= 0 && kind < KIND_NONE;
+}
 
 } // namespace
 

@@ -1,6 +1,6 @@
 // Placements and their lists. A list is a run of consecutive store records sorted by y; the
 // windowed scan keeps a cursor next to the view so that each tick looks at only a few of them.
-#include "sim/placement.h"
+#include "world/placement.h"
 
 #include "shell/platform.h"
 #include "world/actor.h"
