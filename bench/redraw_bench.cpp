@@ -11,11 +11,11 @@
 #include <cstdlib>
 #include <vector>
 
+#include "play/motion.h"
 #include "play/player.h"
 #include "shell/platform.h"
 #include "shell/shell.h"
 #include "sim/layout.h"
-#include "sim/motion.h"
 #include "sim/tick.h"
 #include "world/actor.h"
 #include "world/camera.h"

@@ -1,5 +1,5 @@
 // The player's motion and controls: the poses, how the controls turn them, what a landing makes
-// of them, and the style points they earn. The movement itself is sim/motion.h.
+// of them, and the style points they earn. The movement itself is play/motion.h.
 #pragma once
 
 #include <cstdint>

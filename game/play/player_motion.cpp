@@ -3,9 +3,9 @@
 
 #include <algorithm>
 
+#include "play/motion.h"
 #include "play/runs.h"
 #include "shell/platform.h"
-#include "sim/motion.h"
 #include "world/actor.h"
 #include "world/camera.h"
 #include "world/wrap16.h"

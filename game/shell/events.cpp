@@ -2,13 +2,13 @@
 // shell commands; activation, size and exposure keep the view and the game-active state in step.
 #include <SDL.h>
 
+#include "play/motion.h"
 #include "play/player.h"
 #include "play/status.h"
 #include "shell/platform.h"
 #include "shell/shell.h"
 #include "shell/surface.h"
 #include "sim/layout.h"
-#include "sim/motion.h"
 #include "sim/tick.h"
 #include "world/actor.h"
 #include "world/camera.h"

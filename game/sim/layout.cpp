@@ -3,10 +3,10 @@
 
 #include <algorithm>
 
+#include "play/motion.h"
 #include "play/player.h"
 #include "play/runs.h"
 #include "shell/platform.h"
-#include "sim/motion.h"
 #include "sim/spawn.h"
 #include "sim/tick.h"
 #include "world/actor.h"

@@ -3,9 +3,9 @@
 // position and appearance while it is near the view.
 #include "sim/movers.h"
 
+#include "play/motion.h"
 #include "shell/platform.h"
 #include "sim/collision.h"
-#include "sim/motion.h"
 #include "sim/spawn.h"
 #include "world/actor.h"
 #include "world/camera.h"

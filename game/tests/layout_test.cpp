@@ -2,11 +2,11 @@
 
 #include <vector>
 
+#include "play/motion.h"
 #include "play/player.h"
 #include "play/runs.h"
 #include "shell/platform.h"
 #include "sim/layout.h"
-#include "sim/motion.h"
 #include "sim/spawn.h"
 #include "sim/tick.h"
 #include "support/play_fixture.h"

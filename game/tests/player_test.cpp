@@ -2,10 +2,10 @@
 
 #include <vector>
 
+#include "play/motion.h"
 #include "play/player.h"
 #include "play/runs.h"
 #include "shell/platform.h"
-#include "sim/motion.h"
 #include "support/play_fixture.h"
 #include "support/world_fixture.h"
 #include "world/actor.h"

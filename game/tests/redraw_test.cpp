@@ -3,10 +3,10 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "play/motion.h"
 #include "play/player.h"
 #include "shell/platform.h"
 #include "sim/layout.h"
-#include "sim/motion.h"
 #include "sim/tick.h"
 #include "support/play_fixture.h"
 #include "support/redraw_fixture.h"

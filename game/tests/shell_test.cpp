@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "play/motion.h"
 #include "play/player.h"
 #include "play/runs.h"
 #include "shell/platform.h"
 #include "shell/shell.h"
-#include "sim/motion.h"
 #include "sim/tick.h"
 #include "world/actor.h"
 #include "world/camera.h"
@@ -51,7 +51,9 @@ SDL_Event window_event(Uint8 kind) {
     return e;
 }
 
-void send(const SDL_Event &e) { main_window_event(e); }
+void send(const SDL_Event &e) {
+    main_window_event(e);
+}
 
 // An active, running game with a fresh player standing still.
 class Shell : public testing::Test {
@@ -71,7 +73,9 @@ class Shell : public testing::Test {
     }
 };
 
-const char *title() { return SDL_GetWindowTitle(main_window); }
+const char *title() {
+    return SDL_GetWindowTitle(main_window);
+}
 
 struct pose {
     int32_t appearance;
@@ -95,12 +99,24 @@ TEST_F(Shell, EveryControlKeyRunsItsControlInBothNumberLockStates) {
         int key;
         void (*control)();
     } table[] = {
-        {33, player_face_right}, {105, player_face_right},     {34, player_face_down_right},
-        {99, player_face_down_right}, {35, player_face_down_left}, {97, player_face_down_left},
-        {36, player_face_left},  {103, player_face_left},      {37, player_turn_left},
-        {100, player_turn_left}, {38, player_up},              {104, player_up},
-        {39, player_turn_right}, {102, player_turn_right},     {40, player_down},
-        {98, player_down},       {45, player_hop},             {96, player_hop},
+        {33, player_face_right},
+        {105, player_face_right},
+        {34, player_face_down_right},
+        {99, player_face_down_right},
+        {35, player_face_down_left},
+        {97, player_face_down_left},
+        {36, player_face_left},
+        {103, player_face_left},
+        {37, player_turn_left},
+        {100, player_turn_left},
+        {38, player_up},
+        {104, player_up},
+        {39, player_turn_right},
+        {102, player_turn_right},
+        {40, player_down},
+        {98, player_down},
+        {45, player_hop},
+        {96, player_hop},
     };
     // From a few starting poses the key must do exactly what its control does.
     const int32_t starts[] = {0, 3, 6, 2};
@@ -265,8 +281,8 @@ TEST_F(Shell, TheClickThatActivatesTheWindowOnlyActivatesIt) {
 }
 
 TEST_F(Shell, WithoutAPlayerEnterClickAndF2StartANewGame) {
-    for (auto restart : {+[] { key_down(13); }, +[] { left_button_down(); },
-                         +[] { key_down(113); }}) {
+    for (auto restart :
+         {+[] { key_down(13); }, +[] { left_button_down(); }, +[] { key_down(113); }}) {
         player_actor = nullptr; // as after the monster's catch
         restart();
         ASSERT_NE(player_actor, nullptr);

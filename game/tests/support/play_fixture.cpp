@@ -1,5 +1,5 @@
 #include "support/play_fixture.h"
-#include "sim/motion.h"
+#include "play/motion.h"
 
 #include "play/player.h"
 #include "play/runs.h"

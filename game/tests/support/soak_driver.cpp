@@ -1,5 +1,5 @@
 #include "support/soak_driver.h"
-#include "sim/motion.h"
+#include "play/motion.h"
 
 #include <algorithm>
 #include <chrono>

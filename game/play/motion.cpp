@@ -1,6 +1,6 @@
 // The motion table of the skiing figures, one step of motion under gravity, and the pull of
 // the velocity toward an appearance's speeds.
-#include "sim/motion.h"
+#include "play/motion.h"
 
 #include <algorithm>
 
