@@ -42,7 +42,8 @@ extern const turn_entry turn_table[PLAYER_APPEARANCE_COUNT];
 
 // What an airborne appearance (13..21) becomes on touching down; index appearance - 13.
 constexpr int32_t LANDING_FIRST = POSE_JUMP;
-extern const int32_t landing_table[9];
+constexpr int32_t LANDING_COUNT = POSE_TRICK_RIGHT - POSE_JUMP + 1;
+extern const int32_t landing_table[LANDING_COUNT];
 
 // Style points for ending a step in each player appearance.
 extern const int32_t trick_points[PLAYER_APPEARANCE_COUNT];

@@ -10,14 +10,50 @@
 #include "world/camera.h"
 #include "world/wrap16.h"
 
+// One turn to the left and one to the right from each pose. On the snow the figure swings
+// through the fall line; across the slope a further turn the same way is a push with the
+// poles. In the air the turns rotate the figure among the airborne poses.
+// clang-format off
 const turn_entry turn_table[PLAYER_APPEARANCE_COUNT] = {
-    {1, 4},   {2, 0},   {3, 1},   {7, 2},   {0, 5},   {4, 6},   {5, 8},   {3, 2},
-    {5, 6},   {9, 2},   {5, 10},  {3, 6},   {3, 6},   {14, 15}, {16, 13}, {13, 16},
-    {15, 14}, {14, 15}, {20, 21}, {20, 21}, {16, 13}, {13, 16},
+    //  left               right
+    {POSE_DOWN_LEFT,   POSE_DOWN_RIGHT},  // POSE_DOWN
+    {POSE_LEFT_STEEP,  POSE_DOWN},        // POSE_DOWN_LEFT
+    {POSE_LEFT,        POSE_DOWN_LEFT},   // POSE_LEFT_STEEP
+    {POSE_PUSH_LEFT,   POSE_LEFT_STEEP},  // POSE_LEFT
+    {POSE_DOWN,        POSE_RIGHT_STEEP}, // POSE_DOWN_RIGHT
+    {POSE_DOWN_RIGHT,  POSE_RIGHT},       // POSE_RIGHT_STEEP
+    {POSE_RIGHT_STEEP, POSE_PUSH_RIGHT},  // POSE_RIGHT
+    {POSE_LEFT,        POSE_LEFT_STEEP},  // POSE_PUSH_LEFT
+    {POSE_RIGHT_STEEP, POSE_RIGHT},       // POSE_PUSH_RIGHT
+    {POSE_STEP_LEFT,   POSE_LEFT_STEEP},  // POSE_STEP_LEFT
+    {POSE_RIGHT_STEEP, POSE_STEP_RIGHT},  // POSE_STEP_RIGHT
+    {POSE_LEFT,        POSE_RIGHT},       // POSE_CRASHED (never steered)
+    {POSE_LEFT,        POSE_RIGHT},       // POSE_SEATED: any turn gets the figure going
+    {POSE_AIR_LEFT,    POSE_AIR_RIGHT},   // POSE_JUMP
+    {POSE_TRICK_BACK,  POSE_JUMP},        // POSE_AIR_LEFT
+    {POSE_JUMP,        POSE_TRICK_BACK},  // POSE_AIR_RIGHT
+    {POSE_AIR_RIGHT,   POSE_AIR_LEFT},    // POSE_TRICK_BACK
+    {POSE_AIR_LEFT,    POSE_AIR_RIGHT},   // POSE_TUMBLING (never steered)
+    {POSE_TRICK_LEFT,  POSE_TRICK_RIGHT}, // POSE_FLIP_1
+    {POSE_TRICK_LEFT,  POSE_TRICK_RIGHT}, // POSE_FLIP_2
+    {POSE_TRICK_BACK,  POSE_JUMP},        // POSE_TRICK_LEFT
+    {POSE_JUMP,        POSE_TRICK_BACK},  // POSE_TRICK_RIGHT
 };
 
-// Only the plain jump and the two side-facing appearances land on the feet.
-const int32_t landing_table[9] = {0, 3, 6, 11, 11, 11, 11, 11, 11};
+// Only the plain jump and the two side-facing poses land on the feet; a trick or a tumble
+// not undone before the snow is a crash.
+const int32_t landing_table[LANDING_COUNT] = {
+    POSE_DOWN,    // POSE_JUMP
+    POSE_LEFT,    // POSE_AIR_LEFT
+    POSE_RIGHT,   // POSE_AIR_RIGHT
+    POSE_CRASHED, // POSE_TRICK_BACK
+    POSE_CRASHED, // POSE_TUMBLING
+    POSE_CRASHED, // POSE_FLIP_1
+    POSE_CRASHED, // POSE_FLIP_2
+    POSE_CRASHED, // POSE_TRICK_LEFT
+    POSE_CRASHED, // POSE_TRICK_RIGHT
+};
+// clang-format on
 
 const int32_t trick_points[PLAYER_APPEARANCE_COUNT] = {
     0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 4, 4, 8, 8,

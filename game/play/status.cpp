@@ -22,8 +22,6 @@ rect status_rect;
 
 namespace {
 
-constexpr unsigned LABEL_FIRST = 3;  // "Time:" .. "Style:"
-constexpr unsigned SAMPLE_FIRST = 7; // the widest value of each line
 constexpr int LINES = 4;
 constexpr int MARGIN = 2; // inside the frame
 
@@ -68,9 +66,11 @@ status_texts status_values() {
     }
     status_texts t{};
     format_time(run_time, t.line[0]);
-    std::snprintf(t.line[1], STATUS_TEXT_SIZE, load_string(12), distance / 16);
-    std::snprintf(t.line[2], STATUS_TEXT_SIZE, load_string(13), static_cast<int>(speed));
-    std::snprintf(t.line[3], STATUS_TEXT_SIZE, load_string(14), static_cast<long>(style_points));
+    std::snprintf(t.line[1], STATUS_TEXT_SIZE, load_string(STRING_DISTANCE_FORMAT), distance / 16);
+    std::snprintf(t.line[2], STATUS_TEXT_SIZE, load_string(STRING_SPEED_FORMAT),
+                  static_cast<int>(speed));
+    std::snprintf(t.line[3], STATUS_TEXT_SIZE, load_string(STRING_STYLE_FORMAT),
+                  static_cast<long>(style_points));
     return t;
 }
 
@@ -80,8 +80,8 @@ bool status_create(const rect &client) {
     status_line_height = status_font != nullptr
                              ? static_cast<int16_t>(text_font_height(status_font))
                              : STATUS_FALLBACK_LINE_HEIGHT;
-    status_label_width = widest(LABEL_FIRST);
-    status_width = static_cast<int16_t>(status_label_width + widest(SAMPLE_FIRST));
+    status_label_width = widest(STRING_TIME_LABEL);
+    status_width = static_cast<int16_t>(status_label_width + widest(STRING_TIME_SAMPLE));
     status_height = static_cast<int16_t>(LINES * status_line_height);
     status_dc = surface_create(status_width + 2 * MARGIN, status_height + 2 * MARGIN);
     if (status_dc == nullptr) {
@@ -103,7 +103,7 @@ void status_paint(surface *dc) {
     surface_fill_white(dc, status_rect.left, status_rect.top, w, h);
     surface_frame(dc, status_rect.left, status_rect.top, w, h, 0x000000);
     for (int n = 0; n < LINES; ++n)
-        text_draw(dc, MARGIN, line_top(n), status_font, load_string(LABEL_FIRST + n));
+        text_draw(dc, MARGIN, line_top(n), status_font, load_string(STRING_TIME_LABEL + n));
     status_refresh(dc);
 }
 

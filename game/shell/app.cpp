@@ -88,7 +88,7 @@ void set_icon() {
 // The main window's create handling: the sprites and the first view.
 bool main_window_create() {
     const SDL_Rect frame = main_window_frame(0, 0, 0);
-    main_window = SDL_CreateWindow(load_string(1), frame.x, frame.y, frame.w, frame.h,
+    main_window = SDL_CreateWindow(load_string(STRING_TITLE), frame.x, frame.y, frame.w, frame.h,
                                    SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
     if (main_window == nullptr) return false;
     SDL_SetWindowMinimumSize(main_window, MIN_WIDTH, MIN_HEIGHT);
@@ -280,10 +280,10 @@ void pause_toggle() {
     if (main_window == nullptr) return;
     if (paused) {
         timer_stop();
-        SDL_SetWindowTitle(main_window, load_string(2));
+        SDL_SetWindowTitle(main_window, load_string(STRING_PAUSED_TITLE));
         repaint_window();
     } else {
-        SDL_SetWindowTitle(main_window, load_string(1));
+        SDL_SetWindowTitle(main_window, load_string(STRING_TITLE));
         timer_start();
     }
 }

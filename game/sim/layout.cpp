@@ -7,6 +7,8 @@
 #include "play/player.h"
 #include "play/runs.h"
 #include "shell/platform.h"
+#include "sim/monster.h"
+#include "sim/movers.h"
 #include "sim/spawn.h"
 #include "sim/tick.h"
 #include "world/actor.h"
@@ -22,9 +24,10 @@ constexpr int16_t START_Y = 640;
 constexpr int16_t SLALOM_FINISH_Y = 8640;
 constexpr int16_t LONG_FINISH_Y = 16640;
 
-constexpr int16_t LIFT_TOP_Y = -1024;
-constexpr int16_t LIFT_BOTTOM_Y = 23552;
+// The lift's towers stand between its two lines, one every LIFT_SPACING from the top
+// turnaround to the bottom one, with a chair going each way between every two of them.
 constexpr int16_t LIFT_SPACING = 2048;
+constexpr int16_t LIFT_TOWER_X = -128;
 constexpr int16_t CHAIR_HEIGHT = 32;
 
 placement static_placement(int32_t kind, uint16_t sprite_id, int16_t x, int16_t y) {
@@ -104,25 +107,30 @@ void freestyle_layout(int16_t sign_y) {
 void lift_layout() {
     placement_list_reset(lift_tower_list);
     for (int32_t y = LIFT_TOP_Y; y <= LIFT_BOTTOM_Y; y += LIFT_SPACING)
-        placement_append(lift_tower_list, static_placement(KIND_TREE, 64, -128, wrap16(y)));
+        placement_append(lift_tower_list,
+                         static_placement(KIND_TREE, SPRITE_LIFT_TOWER, LIFT_TOWER_X, wrap16(y)));
 
-    // Full chairs go up the line at x -112, empty ones come down at x -144.
+    // Full chairs go up the one line, empty ones come down the other.
     placement_list_reset(chair_monster_list);
     for (int32_t y = LIFT_TOP_Y; y <= LIFT_BOTTOM_Y; y += LIFT_SPACING) {
         if (y > LIFT_TOP_Y)
-            placement_append(chair_monster_list, mover_placement(KIND_LIFT_CHAIR, 39, -112,
-                                                                 wrap16(y), CHAIR_HEIGHT, -2));
+            placement_append(chair_monster_list,
+                             mover_placement(KIND_LIFT_CHAIR, CHAIR_FULL, LIFT_UP_X, wrap16(y),
+                                             CHAIR_HEIGHT, -CHAIR_SPEED));
         if (y < LIFT_BOTTOM_Y)
-            placement_append(chair_monster_list, mover_placement(KIND_LIFT_CHAIR, 41, -144,
-                                                                 wrap16(y), CHAIR_HEIGHT, 2));
+            placement_append(chair_monster_list,
+                             mover_placement(KIND_LIFT_CHAIR, CHAIR_EMPTY, LIFT_DOWN_X, wrap16(y),
+                                             CHAIR_HEIGHT, CHAIR_SPEED));
     }
 }
 
+// The monsters follow the chairs in the mover list, in this order: left, right, above, below.
 void monsters_layout() {
-    placement_append(chair_monster_list, mover_placement(KIND_MONSTER_3, 42, -16060, 0, 0, 0));
-    placement_append(chair_monster_list, mover_placement(KIND_MONSTER_4, 42, 16060, 0, 0, 0));
-    placement_append(chair_monster_list, mover_placement(KIND_MONSTER_1, 42, 0, -2060, 0, 0));
-    placement_append(chair_monster_list, mover_placement(KIND_MONSTER_2, 42, 0, 32060, 0, 0));
+    for (int32_t kind : {KIND_MONSTER_3, KIND_MONSTER_4, KIND_MONSTER_1, KIND_MONSTER_2}) {
+        const monster_home &h = *monster_home_of(kind);
+        placement_append(chair_monster_list,
+                         mover_placement(kind, MONSTER_STAND, h.start_x, h.start_y, 0, 0));
+    }
 }
 
 void top_sign(uint16_t sprite_id, int16_t x, int16_t y) {
@@ -148,16 +156,16 @@ void slope_layout() {
 }
 
 void top_signs_place() {
-    const sprite &title = sprite_table[53];
-    const sprite &version = sprite_table[54];
-    const sprite &controls = sprite_table[55];
-    const sprite &keys = sprite_table[56];
+    const sprite &title = sprite_table[SPRITE_TITLE];
+    const sprite &version = sprite_table[SPRITE_VERSION];
+    const sprite &controls = sprite_table[SPRITE_KEYPAD_HELP];
+    const sprite &keys = sprite_table[SPRITE_KEYS_HELP];
     const int16_t title_x = wrap16(-40 - title.width / 2);
     const int16_t help_x = std::max(controls.width, keys.width);
-    top_sign(53, title_x, camera_y);
-    top_sign(54, title_x, wrap16(camera_y + version.height + 4));
-    top_sign(55, help_x, controls.height);
-    top_sign(56, help_x, wrap16(controls.height + keys.height + 4));
+    top_sign(SPRITE_TITLE, title_x, camera_y);
+    top_sign(SPRITE_VERSION, title_x, wrap16(camera_y + version.height + 4));
+    top_sign(SPRITE_KEYPAD_HELP, help_x, controls.height);
+    top_sign(SPRITE_KEYS_HELP, help_x, wrap16(controls.height + keys.height + 4));
 }
 
 bool game_reset() {

@@ -30,21 +30,22 @@ int16_t zone_coordinate(const monster_home &h, int16_t x, int16_t y) {
     return h.along_x ? x : y;
 }
 
-// The meal: which frame follows which, by the time since the catch.
+// The meal: which frame follows which, by the time since the catch. The first two frames of
+// the seizing and the two of the belly patting alternate.
 int32_t meal_frame(int32_t now, int32_t t) {
     switch (now) {
-    case 50:
-        return 51;
-    case 51:
-        return t >= MEAL_FIRST_BITE ? 52 : 50;
-    case 52:
-        return t > MEAL_CHEW ? 53 : 52;
-    case 53:
-        return t > MEAL_SWALLOW ? 54 : 53;
-    case 54:
-        return 55;
-    default:
-        return t >= MEAL_END ? MONSTER_STAND : 54; // 55
+    case MONSTER_SEIZE_1:
+        return MONSTER_SEIZE_2;
+    case MONSTER_SEIZE_2:
+        return t >= MEAL_FIRST_BITE ? MONSTER_SEIZE_3 : MONSTER_SEIZE_1;
+    case MONSTER_SEIZE_3:
+        return t > MEAL_CHEW ? MONSTER_SWALLOW : MONSTER_SEIZE_3;
+    case MONSTER_SWALLOW:
+        return t > MEAL_SWALLOW ? MONSTER_PAT_1 : MONSTER_SWALLOW;
+    case MONSTER_PAT_1:
+        return MONSTER_PAT_2;
+    default: // MONSTER_PAT_2
+        return t >= MEAL_END ? MONSTER_STAND : MONSTER_PAT_1;
     }
 }
 

@@ -10,6 +10,7 @@
 #include "world/actor.h"
 #include "world/camera.h"
 #include "world/placement.h"
+#include "world/sprites.h"
 #include "world/wrap16.h"
 
 namespace {

@@ -5,6 +5,7 @@
 #include "shell/platform.h"
 #include "world/actor.h"
 #include "world/camera.h"
+#include "world/sprites.h"
 #include "world/wrap16.h"
 
 uint32_t random_state = 1;
@@ -117,17 +118,17 @@ int32_t choose_freestyle_zone() {
 uint16_t obstacle_sprite(int32_t kind) {
     switch (kind) {
     case KIND_SNOW_PATCH:
-        return 27;
+        return SPRITE_SNOW_PATCH;
     case KIND_TREE: {
         const int16_t r = random_below(8);
-        return r == 0 ? 50 : r == 1 ? 51 : 49; // dead, tall, plain
+        return r == 0 ? SPRITE_DEAD_TREE : r == 1 ? SPRITE_TALL_TREE : SPRITE_TREE;
     }
     case KIND_ROCK:
-        return random_below(4) == 0 ? 46 : 45; // stump or rock
+        return random_below(4) == 0 ? SPRITE_STUMP : SPRITE_ROCK;
     case KIND_BUMP:
-        return random_below(3) == 0 ? 48 : 47; // large or small
+        return random_below(3) == 0 ? SPRITE_LARGE_BUMP : SPRITE_SMALL_BUMP;
     case KIND_RAMP:
-        return 52;
+        return SPRITE_RAMP;
     default:
         VOK_CHECK(!"no obstacle sprite for this kind");
         return 0;

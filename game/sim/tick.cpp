@@ -121,7 +121,7 @@ void band_scroll() {
 
 void random_rider() {
     if (random_below(RANDOM_RIDER_CHANCE) != 0) return;
-    actor *rider = actor_create_with_appearance(KIND_SNOWBOARDER, 31);
+    actor *rider = actor_create_with_appearance(KIND_SNOWBOARDER, BOARD_LEFT);
     if (rider == nullptr) return;
     const world_point p = spawn_position(DIRECTION_UP);
     actor_move(rider, p.x, p.y, 0);

@@ -17,6 +17,7 @@
 #include "world/actor.h"
 #include "world/camera.h"
 #include "world/placement.h"
+#include "world/sprites.h"
 
 namespace {
 
