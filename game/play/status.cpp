@@ -9,8 +9,10 @@
 #include "play/runs.h"
 #include "play/scores.h"
 #include "shell/platform.h"
+#include "sim/courses.h"
 #include "sim/tick.h"
 #include "world/actor.h"
+#include "world/wrap16.h"
 
 surface *status_dc;
 text_font *status_font;
@@ -55,14 +57,13 @@ status_texts status_values() {
         const int32_t unit = static_cast<int32_t>(static_cast<uint32_t>(elapsed_time) * 16u);
         if (elapsed_time != 0 && unit != 0) speed = static_cast<int16_t>(per_second / unit);
         // During a run the distance left to its finish line, else the distance from the top.
-        if (slalom_active)
-            distance = static_cast<int16_t>(8640 - p->y);
-        else if (freestyle_active)
-            distance = static_cast<int16_t>(16640 - p->y);
-        else if (tree_slalom_active)
-            distance = static_cast<int16_t>(16640 - p->y);
-        else
-            distance = p->y;
+        distance = p->y;
+        for (const course &c : courses) {
+            if (*c.active) {
+                distance = wrap16(c.finish_y - p->y);
+                break;
+            }
+        }
     }
     status_texts t{};
     format_time(run_time, t.line[0]);

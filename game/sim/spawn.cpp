@@ -5,6 +5,7 @@
 #include <span>
 
 #include "shell/platform.h"
+#include "sim/courses.h"
 #include "world/actor.h"
 #include "world/camera.h"
 #include "world/sprites.h"
@@ -79,12 +80,6 @@ constexpr int16_t SPAWN_MARGIN = 60;
 
 } // namespace
 
-const spawn_zone spawn_zones[SPAWN_ZONE_COUNT] = {
-    {-576, -320, 640, 8640, choose_slalom_zone},
-    {320, 512, 640, 16640, choose_tree_slalom_zone},
-    {-160, 160, 640, 16640, choose_freestyle_zone},
-};
-
 void random_seed(uint32_t seed) {
     random_state = seed;
 }
@@ -128,8 +123,8 @@ world_point spawn_position(int dir) {
 }
 
 int32_t (*spawn_chooser_at(int16_t x, int16_t y))() {
-    for (const spawn_zone &z : spawn_zones)
-        if (x >= z.x_min && x <= z.x_max && y >= z.y_min && y <= z.y_max) return z.chooser;
+    for (const course &c : courses)
+        if (x >= c.left_x && x <= c.right_x && y >= START_Y && y <= c.finish_y) return c.chooser;
     return choose_general;
 }
 

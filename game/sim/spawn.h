@@ -34,16 +34,8 @@ actor *spawn_band(int dir);
 // What a chooser returns when nothing is to be placed; no actor kind has this value.
 constexpr int32_t CHOICE_NOTHING = -1;
 
-// The corridors of the three runs get their own mix of obstacles; anywhere else is open slope.
-struct spawn_zone {
-    int16_t x_min, x_max; // inclusive
-    int16_t y_min, y_max; // inclusive
-    int32_t (*chooser)();
-};
-constexpr int SPAWN_ZONE_COUNT = 3;
-extern const spawn_zone spawn_zones[SPAWN_ZONE_COUNT];
-
-// The chooser of the first zone holding (x, y), else the open-slope chooser.
+// The corridors of the three runs (sim/courses.h) get their own mix of obstacles; anywhere
+// else is open slope. The chooser of the corridor holding (x, y), else the open-slope chooser.
 int32_t (*spawn_chooser_at(int16_t x, int16_t y))();
 
 // True when the live sprite area is above keep_area_pixels / divisor.
