@@ -104,6 +104,13 @@ void timed_run_check(const course &run, actor *a, int16_t old_x, int16_t old_y) 
     next_gate = *run.first_gate;
 }
 
+// The timed runs share one start time; at most one of them is entered at a time.
+bool timed_run_active() {
+    for (const course &c : courses)
+        if (c.timed && *c.active) return true;
+    return false;
+}
+
 } // namespace
 
 int32_t crossing_value(int32_t a, int32_t b, int32_t c, int32_t d, int32_t e) {
@@ -129,6 +136,13 @@ void run_end() {
         actor_set_appearance(p, p->z <= 0 ? POSE_LEFT : POSE_AIR_LEFT);
     status_refresh(status_dc);
     status_show();
+}
+
+void runs_clock_resume(uint32_t now, uint32_t played) {
+    const uint32_t stood = now - current_tick_time;
+    const uint32_t stopped = stood <= played ? 0 : stood - played;
+    if (timed_run_active()) run_start_time = static_cast<int32_t>(run_start_time + stopped);
+    current_tick_time += stopped;
 }
 
 void run_check_slalom(actor *a, int16_t old_x, int16_t old_y) {

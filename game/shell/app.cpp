@@ -247,13 +247,8 @@ void tick_callback() {
 void timer_start() {
     if (main_window == nullptr || timer_running || paused) return;
     timer_running = true;
-    const uint32_t now = clock_milliseconds();
-    // Stopped time does not count in a timed run. It runs from the last tick, which is the
-    // stop's own tick (timer_stop_time) unless single steps ("t") moved the clock while
-    // stopped; those counted the time up to them themselves.
-    if (slalom_active || tree_slalom_active)
-        run_start_time = static_cast<int32_t>(run_start_time + (now - current_tick_time));
-    current_tick_time = now;
+    // The first tick sees only the time since now; a timed run does not count the stop.
+    runs_clock_resume(clock_milliseconds(), 0);
     tick_timer = SDL_AddTimer(static_cast<uint16_t>(timer_period), post_tick, nullptr);
 }
 

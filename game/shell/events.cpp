@@ -4,6 +4,7 @@
 
 #include "play/motion.h"
 #include "play/player.h"
+#include "play/runs.h"
 #include "play/status.h"
 #include "shell/platform.h"
 #include "shell/shell.h"
@@ -212,6 +213,9 @@ void character(char c) {
         present_window();
         break;
     case 't':
+        // A step while the timer stands is one tick of play; the stop around it is not.
+        if (!timer_running)
+            runs_clock_resume(clock_milliseconds(), static_cast<uint32_t>(timer_period));
         frame_tick();
         present_window();
         break;
