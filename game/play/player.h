@@ -63,6 +63,10 @@ actor *player_step(actor *player);
 int32_t pointer_ground_appearance(int16_t ox, int16_t oy);
 int32_t pointer_air_appearance(int16_t ox, int16_t oy);
 
+// The player as the keyboard and the pointer may steer it: null without one, and while it lies
+// crashed or tumbles.
+actor *steerable_player();
+
 // The controls: each acts on player_actor and does nothing without one.
 void player_turn_left();
 void player_turn_right();

@@ -9,15 +9,14 @@
 #include "world/camera.h"
 #include "world/wrap16.h"
 
-namespace {
-
-// The crash appearances ignore the keyboard and the pointer.
 actor *steerable_player() {
     actor *p = player_actor;
     if (p == nullptr) return nullptr;
     if (p->appearance == POSE_CRASHED || p->appearance == POSE_TUMBLING) return nullptr;
     return p;
 }
+
+namespace {
 
 bool on_ground(const actor *p) {
     return p->z <= 0;
