@@ -107,7 +107,7 @@ enum string_id : unsigned {
     STRING_NOT_IN_THE_TABLE = 17, // follows a result below a full table
 };
 
-// The text of string resource id (1..17), cached; "[out o' memory]" when it cannot be kept.
+// The text of string id (1..17), cached; "[out o' memory]" when it cannot be kept.
 const char *load_string(unsigned id);
 
 // ---- Surfaces ----------------------------------------------------------------------------

@@ -43,7 +43,7 @@ bool string_cache_allocate() {
 const char *load_string(unsigned id) {
     if (id >= STRING_CACHE_SIZE) return "";
     if (string_cache[id] == nullptr) {
-        // Like a resource load into a 256-character buffer: at most 255 characters are kept.
+        // At most 255 characters are kept, so every text fits a buffer of 256.
         const char *text = string_table[id] != nullptr ? string_table[id] : "";
         const size_t length = std::min<size_t>(std::strlen(text), 255);
         char *copy = static_cast<char *>(fixed_block(length + 1));
