@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "shell/platform.h"
 #include "support/world_fixture.h"
 #include "world/actor.h"
@@ -201,6 +203,88 @@ TEST_F(ActorStore, BadArgumentsAreReportedAndChangeNothing) {
     // A ghost needs an on-screen actor.
     actor_make_ghost(a);
     EXPECT_EQ(check_report_count, reports + 2);
+}
+
+// Each bad argument is reported once, and then nothing at all changes: no record is touched,
+// the pool and the placement store stay as they were, the camera does not move.
+TEST_F(ActorStore, NullAndOutOfRangeArgumentsAreReportedAndLeaveEverythingAsItWas) {
+    actor *a = shown(place_sprite(KIND_TREE, 49, 10, 20));
+    placement_list list{};
+    placement_list_reset(list);
+    placement bad_sprite{};
+    bad_sprite.sprite_id = SPRITE_COUNT;
+    bad_sprite.kind = KIND_MARKER;
+
+    const struct {
+        const char *call;
+        bool (*run)(actor *a, placement_list &list, const placement &bad); // true: right result
+    } calls[] = {
+        {"actor_set_sprite(a, SPRITE_COUNT)",
+         [](actor *a, placement_list &, const placement &) {
+             return actor_set_sprite(a, SPRITE_COUNT) == a;
+         }},
+        {"actor_set_sprite(a, 1000)",
+         [](actor *a, placement_list &, const placement &) {
+             return actor_set_sprite(a, 1000) == a;
+         }},
+        {"actor_set_sprite(null, 45)",
+         [](actor *, placement_list &, const placement &) {
+             return actor_set_sprite(nullptr, 45) == nullptr;
+         }},
+        {"placement_append with sprite id SPRITE_COUNT",
+         [](actor *, placement_list &list, const placement &bad) {
+             return placement_append(list, bad) == nullptr;
+         }},
+        {"actor_copy(null)",
+         [](actor *, placement_list &, const placement &) {
+             return actor_copy(nullptr, false) == nullptr;
+         }},
+        {"actor_set_appearance(null)",
+         [](actor *, placement_list &, const placement &) {
+             return actor_set_appearance(nullptr, 3) == nullptr;
+         }},
+        {"actor_make_ghost(null)",
+         [](actor *, placement_list &, const placement &) {
+             return actor_make_ghost(nullptr) == nullptr;
+         }},
+        {"actor_mark_dead(null)",
+         [](actor *, placement_list &, const placement &) {
+             actor_mark_dead(nullptr);
+             return true;
+         }},
+        {"actor_previous(null)",
+         [](actor *, placement_list &, const placement &) {
+             return actor_previous(nullptr) == nullptr;
+         }},
+        {"actor_screen_rect(null)",
+         [](actor *, placement_list &, const placement &) {
+             return rect_equal(actor_screen_rect(nullptr), rect{0, 0, 0, 0});
+         }},
+        {"actor_move(null)",
+         [](actor *, placement_list &, const placement &) {
+             return actor_move(nullptr, 1, 2, 3) == nullptr;
+         }},
+    };
+    for (const auto &c : calls) {
+        SCOPED_TRACE(c.call);
+        const actor before = *a;
+        actor *const world = world_list, *const free = free_actors;
+        const int32_t area = total_sprite_area;
+        const uint16_t placements = placement_count;
+        const int16_t cx = camera_x, cy = camera_y;
+        const unsigned reports = check_report_count;
+
+        EXPECT_TRUE(c.run(a, list, bad_sprite));
+        EXPECT_EQ(check_report_count, reports + 1);
+        EXPECT_EQ(std::memcmp(&before, a, sizeof before), 0) << "the actor changed";
+        EXPECT_EQ(world_list, world);
+        EXPECT_EQ(free_actors, free);
+        EXPECT_EQ(total_sprite_area, area);
+        EXPECT_EQ(placement_count, placements);
+        EXPECT_EQ(list.first, nullptr) << "the list did not start";
+        EXPECT_EQ(camera_x, cx);
+        EXPECT_EQ(camera_y, cy);
+    }
 }
 
 TEST(AppearanceTable, MapsPosesToTheirSprites) {

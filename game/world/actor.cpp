@@ -29,24 +29,25 @@ int32_t total_sprite_area;
 
 namespace {
 
+// What every new actor starts as: no sprite, no kind, no appearance, nowhere, no flags.
 actor actor_template = {
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    0,
-    nullptr,
-    KIND_NONE,
-    APPEARANCE_NONE,
-    {0, 0, 0, 0},
-    {0, 0, 0, 0},
-    0,
-    0,
-    0,
-    0,
-    0,
-    0,
-    0,
+    .next = nullptr,
+    .partner = nullptr,
+    .group_next = nullptr,
+    .placement = nullptr,
+    .sprite_id = 0,
+    .sprite = nullptr, // the empty sprite, once the table exists
+    .kind = KIND_NONE,
+    .appearance = APPEARANCE_NONE,
+    .screen_rect = {0, 0, 0, 0},
+    .group_rect = {0, 0, 0, 0},
+    .x = 0,
+    .y = 0,
+    .z = 0,
+    .dx = 0,
+    .dy = 0,
+    .dz = 0,
+    .flags = 0,
 };
 
 bool kind_valid(int32_t kind) {
@@ -65,7 +66,7 @@ void actor_pool_reset() {
 }
 
 actor *actor_copy(actor *source, bool insert_behind) {
-    VOK_CHECK(source != nullptr);
+    if (!VOK_CHECK(source != nullptr)) return nullptr;
     actor *a = free_actors;
     if (a == nullptr) {
         VOK_CHECK(!"actor pool exhausted");
@@ -106,7 +107,7 @@ actor *actor_create_with_sprite(int32_t kind, uint16_t sprite_id) {
 }
 
 actor *actor_set_appearance(actor *a, int32_t appearance) {
-    VOK_CHECK(a != nullptr);
+    if (!VOK_CHECK(a != nullptr)) return nullptr;
     if (appearance < 0 || appearance >= APPEARANCE_COUNT) {
         VOK_CHECK(!"appearance out of range");
         return a;
@@ -118,8 +119,8 @@ actor *actor_set_appearance(actor *a, int32_t appearance) {
 }
 
 actor *actor_set_sprite(actor *a, uint16_t sprite_id) {
-    VOK_CHECK(a != nullptr);
-    VOK_CHECK(sprite_id < SPRITE_COUNT);
+    if (!VOK_CHECK(a != nullptr)) return nullptr;
+    if (!VOK_CHECK(sprite_id < SPRITE_COUNT)) return a;
     if (sprite_id == a->sprite_id) return a;
     total_sprite_area -= a->sprite->area;
     if (a->flags & ACTOR_ON_SCREEN) actor_make_ghost(a);
@@ -136,7 +137,7 @@ actor *actor_set_sprite(actor *a, uint16_t sprite_id) {
 }
 
 actor *actor_make_ghost(actor *a) {
-    VOK_CHECK(a != nullptr);
+    if (!VOK_CHECK(a != nullptr)) return nullptr;
     VOK_CHECK(a->flags & ACTOR_ON_SCREEN);
     actor *ghost = actor_copy(a, true);
     a->partner = ghost;
@@ -149,7 +150,7 @@ actor *actor_make_ghost(actor *a) {
 }
 
 void actor_mark_dead(actor *a) {
-    VOK_CHECK(a != nullptr);
+    if (!VOK_CHECK(a != nullptr)) return;
     if (a->flags & ACTOR_ON_SCREEN) return;
     if (a->partner != nullptr) a->partner->partner = nullptr;
     a->flags |= ACTOR_DEAD;
@@ -175,6 +176,6 @@ void actor_remove_dead() {
 }
 
 actor *actor_previous(actor *a) {
-    VOK_CHECK(a != nullptr);
+    if (!VOK_CHECK(a != nullptr)) return nullptr;
     return a->partner != nullptr ? a->partner : a;
 }

@@ -31,7 +31,7 @@ rect sprite_screen_rect(const sprite &s, int16_t x, int16_t y, int16_t z) {
 }
 
 rect actor_screen_rect(actor *a) {
-    VOK_CHECK(a != nullptr);
+    if (!VOK_CHECK(a != nullptr)) return rect{0, 0, 0, 0};
     if (a->flags & ACTOR_RECT_VALID) return a->screen_rect;
     VOK_CHECK(a->sprite_id != 0);
     a->screen_rect = sprite_screen_rect(*a->sprite, a->x, a->y, a->z);
@@ -40,7 +40,7 @@ rect actor_screen_rect(actor *a) {
 }
 
 actor *actor_move(actor *a, int16_t x, int16_t y, int16_t z) {
-    VOK_CHECK(a != nullptr);
+    if (!VOK_CHECK(a != nullptr)) return nullptr;
     const bool moved = x != a->x || y != a->y;
     const bool lifted = z != a->z;
     const bool tracked = a == tracked_actor;

@@ -33,6 +33,7 @@ void placement_list_reset(placement_list &list) {
 }
 
 placement *placement_append(placement_list &list, const placement &templ) {
+    if (!VOK_CHECK(templ.sprite_id < SPRITE_COUNT)) return nullptr;
     if (placement_count >= PLACEMENT_STORE_SIZE) {
         VOK_CHECK(!"placement store exhausted");
         return nullptr;
