@@ -164,6 +164,19 @@ TEST_F(ActorStore, RemovalClearsThePlacementBackLinkAndChecksIt) {
     EXPECT_EQ(p.actor, nullptr);
     EXPECT_EQ(q.actor, nullptr);
     EXPECT_EQ(check_report_count, 1u) << "only the broken back-link is reported";
+
+    // A placement that points at some other record is reported, and the removal lets go of it
+    // all the same.
+    actor *c = place_sprite(KIND_GATE_FLAG, 23, 0, 0);
+    actor *other = place_sprite(KIND_GATE_FLAG, 24, 0, 0);
+    placement r{};
+    r.actor = other;
+    c->placement = &r;
+    actor_mark_dead(c);
+    total_sprite_area = other->sprite->area;
+    actor_remove_dead();
+    EXPECT_EQ(r.actor, nullptr);
+    EXPECT_EQ(check_report_count, 2u);
 }
 
 TEST_F(ActorStore, ExhaustedPoolReportsOnceAndCallersGoOnWithout) {

@@ -56,6 +56,7 @@ TEST_F(Collision, TreeOnTheGroundGlancingPassOrCrash) {
         int16_t dy_after;
         int32_t points;
         sounds heard;
+        int32_t tree_kind = KIND_TREE;
     } rows[] = {
         {"15 apart: glancing", 15, 95, 105, 9, 2, 4, 0, {}},
         {"15 apart on the left", -15, 95, 105, 9, 2, 4, 0, {}},
@@ -64,11 +65,31 @@ TEST_F(Collision, TreeOnTheGroundGlancingPassOrCrash) {
         {"glancing uphill halves toward zero", 20, 105, 95, -3, 2, -1, 0, {}},
         {"foot lines not crossed: nothing", 0, 90, 98, 9, 2, 9, 0, {}},
         {"foot lines meet exactly: crossed", 0, 95, 100, 9, POSE_CRASHED, 9, -32, {SOUND_CRASH}},
+        {"foot lines meet from below: crossed",
+         0,
+         105,
+         100,
+         -3,
+         POSE_CRASHED,
+         -3,
+         -32,
+         {SOUND_CRASH}},
+        // A walking tree standing still looks like the plain tree, but has no side to glance by.
+        {"walking tree 15 apart: crash",
+         15,
+         95,
+         105,
+         9,
+         POSE_CRASHED,
+         9,
+         -32,
+         {SOUND_CRASH},
+         KIND_WALKING_TREE},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
         sim_fresh();
-        actor *tree = place_sprite(KIND_TREE, 49, 0, 100);
+        actor *tree = place_sprite(row.tree_kind, 49, 0, 100);
         actor *p = player_moved(2, row.player_x, row.y_before, row.y_after, 0, row.dy);
         collision_outcome(p, tree);
         EXPECT_EQ(p->appearance, row.appearance);
@@ -200,6 +221,16 @@ TEST_F(Collision, WalkingUphillIntoAStumpKnocksItOver) {
     sim_fresh();
     stump = place_sprite(KIND_ROCK, SPRITE_STUMP, 0, 100);
     p = player_moved(POSE_DOWN, 0, 95, 105, 0, 8);
+    collision_outcome(p, stump);
+    EXPECT_EQ(stump->sprite_id, SPRITE_STUMP);
+    EXPECT_EQ(p->appearance, POSE_CRASHED);
+    EXPECT_EQ(style_points, -32);
+    EXPECT_EQ(sounds_heard, sounds{SOUND_CRASH});
+    // Only a climbing figure knocks it over: one standing still when the lines cross (moved
+    // there by a nudge, dy 0) crashes as on the way down.
+    sim_fresh();
+    stump = place_sprite(KIND_ROCK, SPRITE_STUMP, 0, 100);
+    p = player_moved(POSE_LEFT, 0, 105, 98, 0, 0);
     collision_outcome(p, stump);
     EXPECT_EQ(stump->sprite_id, SPRITE_STUMP);
     EXPECT_EQ(p->appearance, POSE_CRASHED);
@@ -750,6 +781,42 @@ TEST_F(Pass, ACaughtPlayerCrashesIntoNothingLaterInThePass) {
     EXPECT_EQ(style_points, 0);
     EXPECT_EQ(tree->kind, KIND_TREE);
     EXPECT_EQ(pool_invariant_violation(), "");
+}
+
+TEST_F(Pass, TwoMonstersOnThePlayerTakeHimOffOnce) {
+    // Where two home zones meet both monsters reach him in one pass; the second finds him gone.
+    placement *first = mover_placement_make(KIND_MONSTER_2, MONSTER_STAND, 0, 100);
+    placement *second = mover_placement_make(KIND_MONSTER_4, MONSTER_STAND, 0, 100);
+    actor *m1 = placement_bring_in(first);
+    actor *m2 = placement_bring_in(second);
+    actor *p = player_make(POSE_DOWN, 0, 8, 0, 0, 0, 100);
+    ASSERT_NE(m1, nullptr);
+    ASSERT_NE(m2, nullptr);
+    const int32_t area = total_sprite_area;
+    collision_pass();
+    EXPECT_TRUE(p->flags & ACTOR_DEAD);
+    EXPECT_EQ(total_sprite_area, area - p->sprite->area) << "his area is taken off once";
+    EXPECT_EQ(pool_invariant_violation(), "");
+    actor_remove_dead();
+    EXPECT_EQ(player_actor, nullptr);
+    EXPECT_EQ(pool_invariant_violation(), "");
+}
+
+TEST_F(Pass, ARowJudgesWithItsActorsChangeAsTheRowBegan) {
+    // World list from the head: r1 (changed), r2 (resting), q (resting); q overlaps both, they
+    // do not overlap each other. In q's row q first meets r1 and is knocked over, which changes
+    // it; r2 is still not met, since neither of the two had changed when the row began.
+    actor *q = mover_make(KIND_WANDERER, WANDERER_DOWN, 0, 100);
+    actor *r2 = place_sprite(KIND_TREE, 49, -20, 100);
+    actor *r1 = mover_make(KIND_WANDERER, WANDERER_DOWN, 20, 100);
+    q->flags &= ~ACTOR_CHANGED;
+    r2->flags &= ~ACTOR_CHANGED;
+    ASSERT_EQ(world_list, r1);
+    collision_pass();
+    using pair = std::pair<actor *, actor *>;
+    EXPECT_EQ(met, (std::vector<pair>{{q, r1}, {r1, q}}));
+    EXPECT_EQ(q->appearance, WANDERER_FALLEN);
+    EXPECT_TRUE(q->flags & ACTOR_CHANGED);
 }
 
 TEST_F(Pass, RemovedRemainsStopCountingTowardTheDensityCap) {

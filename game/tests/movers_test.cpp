@@ -357,6 +357,31 @@ TEST_F(Movers, TheMoverListStepsEveryPlacementAndBringsInTheNearOnes) {
     EXPECT_EQ(check_report_count, 0u);
 }
 
+TEST_F(Movers, TheMoverScanWindowEndsBeforeItsBottomRowAndWrapsAt16Bits) {
+    // 640 x 480: the scan takes relative rows -340 up to, but not including, 500. A chair high
+    // enough (z 100) still shows inside the keep area at 500, so only the window keeps it out.
+    // With the camera near the bottom of the world, a chair near its top is 100 rows ahead.
+    const struct {
+        const char *name;
+        int16_t camera_y, chair_y;
+        bool brought_in;
+    } rows[] = {
+        {"last row of the window", 0, 499, true},
+        {"the window's bottom row", 0, 500, false},
+        {"ahead across the wrap", 32700, -32736, true},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        sim_fresh();
+        camera_y = row.camera_y;
+        placement *chair =
+            mover_placement_make(KIND_LIFT_CHAIR, CHAIR_EMPTY, LIFT_DOWN_X, row.chair_y, 100);
+        mover_list_step();
+        EXPECT_EQ(chair->actor != nullptr, row.brought_in);
+        EXPECT_EQ(check_report_count, 0u);
+    }
+}
+
 TEST_F(Movers, MoverListInvariantsAreReported) {
     placement *odd = mover_placement_make(KIND_TREE, 0, 0, 100);
     mover_placement_step(odd);
@@ -444,6 +469,25 @@ TEST_F(Monster, ChaseVelocityByDirection) {
         {"above, far up", KIND_MONSTER_1, 0, -2060, 30, -3000, 16, -10, 0, -2520, MONSTER_UP_1},
         {"below, the lowest zone", KIND_MONSTER_2, 0, 32060, -3, 32100, -3, 26, 0, 32060,
          MONSTER_LEFT_1},
+        // The jump is for a player more than one view away: a pixel short of it the monster
+        // stays put, a pixel beyond it lands one pixel nearer. (At exactly one view the jump
+        // would land where it stands.)
+        {"a pixel short of one view right", KIND_MONSTER_4, 16060, 0, 16699, 0, 16, 0, 16060, 0,
+         MONSTER_DOWN_1},
+        {"a pixel beyond one view right", KIND_MONSTER_4, 16060, 0, 16701, 0, 16, 0, 16061, 0,
+         MONSTER_DOWN_1},
+        {"a pixel short of one view left", KIND_MONSTER_3, -16060, 0, -16699, 0, -16, 0, -16060, 0,
+         MONSTER_LEFT_1},
+        {"a pixel beyond one view left", KIND_MONSTER_3, -16060, 0, -16701, 0, -16, 0, -16061, 0,
+         MONSTER_LEFT_1},
+        {"a pixel short of one view down", KIND_MONSTER_4, 16060, 0, 16070, 479, 10, 26, 16060, 0,
+         MONSTER_DOWN_1},
+        {"a pixel beyond one view down", KIND_MONSTER_4, 16060, 0, 16070, 481, 10, 26, 16060, 1,
+         MONSTER_DOWN_1},
+        {"a pixel short of one view up", KIND_MONSTER_1, 0, -2060, 0, -2539, 0, -10, 0, -2060,
+         MONSTER_UP_1},
+        {"a pixel beyond one view up", KIND_MONSTER_1, 0, -2060, 0, -2541, 0, -10, 0, -2061,
+         MONSTER_UP_1},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
