@@ -66,16 +66,21 @@ const motion_blocks motion_table = {
 };
 // clang-format on
 
+const motion_record *motion_block_record(const motion_record *block, int32_t first, int32_t count,
+                                         int32_t a) {
+    if (a < first || a >= first + count) return nullptr;
+    return &block[a - first];
+}
+
 const motion_record *motion_record_of(int32_t appearance) {
-    if (appearance >= MOTION_PLAYER_FIRST && appearance < MOTION_PLAYER_FIRST + MOTION_PLAYER_COUNT)
-        return &motion_table.player[appearance - MOTION_PLAYER_FIRST];
-    if (appearance >= MOTION_WANDERER_FIRST &&
-        appearance < MOTION_WANDERER_FIRST + MOTION_WANDERER_COUNT)
-        return &motion_table.wanderer[appearance - MOTION_WANDERER_FIRST];
-    if (appearance >= MOTION_SNOWBOARDER_FIRST &&
-        appearance < MOTION_SNOWBOARDER_FIRST + MOTION_SNOWBOARDER_COUNT)
-        return &motion_table.snowboarder[appearance - MOTION_SNOWBOARDER_FIRST];
-    return nullptr;
+    if (const motion_record *r = motion_block_record(motion_table.player, MOTION_PLAYER_FIRST,
+                                                     MOTION_PLAYER_COUNT, appearance))
+        return r;
+    if (const motion_record *r = motion_block_record(motion_table.wanderer, MOTION_WANDERER_FIRST,
+                                                     MOTION_WANDERER_COUNT, appearance))
+        return r;
+    return motion_block_record(motion_table.snowboarder, MOTION_SNOWBOARDER_FIRST,
+                               MOTION_SNOWBOARDER_COUNT, appearance);
 }
 
 actor *actor_advance(actor *a) {

@@ -33,6 +33,10 @@ struct motion_blocks {
 
 extern const motion_blocks motion_table;
 
+// The record of appearance a in the block of count records from appearance first; null when
+// a lies outside it.
+const motion_record *motion_block_record(const motion_record *block, int32_t first, int32_t count,
+                                         int32_t a);
 // The record of appearance a from whichever block holds it; null for appearances without one.
 const motion_record *motion_record_of(int32_t appearance);
 

@@ -32,8 +32,9 @@ constexpr int16_t DOG_TROT_SPEED = 4;
 // The record of appearance a in one block of the motion table; null, reported, outside it.
 const motion_record *block_record(const motion_record *block, int32_t first, int32_t count,
                                   int32_t a) {
-    if (!VOK_CHECK(a >= first && a < first + count)) return nullptr;
-    return &block[a - first];
+    const motion_record *r = motion_block_record(block, first, count, a);
+    VOK_CHECK(r != nullptr);
+    return r;
 }
 
 } // namespace

@@ -217,25 +217,27 @@ TEST_F(Collision, WalkingUphillIntoAStumpKnocksItOver) {
     EXPECT_TRUE(sounds_heard.empty());
     EXPECT_EQ(pool_invariant_violation(), "");
 
-    // Running down into one is an ordinary crash and leaves it standing.
-    sim_fresh();
-    stump = place_sprite(KIND_ROCK, SPRITE_STUMP, 0, 100);
-    p = player_moved(POSE_DOWN, 0, 95, 105, 0, 8);
-    collision_outcome(p, stump);
-    EXPECT_EQ(stump->sprite_id, SPRITE_STUMP);
-    EXPECT_EQ(p->appearance, POSE_CRASHED);
-    EXPECT_EQ(style_points, -32);
-    EXPECT_EQ(sounds_heard, sounds{SOUND_CRASH});
-    // Only a climbing figure knocks it over: one standing still when the lines cross (moved
-    // there by a nudge, dy 0) crashes as on the way down.
-    sim_fresh();
-    stump = place_sprite(KIND_ROCK, SPRITE_STUMP, 0, 100);
-    p = player_moved(POSE_LEFT, 0, 105, 98, 0, 0);
-    collision_outcome(p, stump);
-    EXPECT_EQ(stump->sprite_id, SPRITE_STUMP);
-    EXPECT_EQ(p->appearance, POSE_CRASHED);
-    EXPECT_EQ(style_points, -32);
-    EXPECT_EQ(sounds_heard, sounds{SOUND_CRASH});
+    // Running down into one is an ordinary crash and leaves it standing; so is standing still
+    // (dy 0, moved there by a nudge) as the lines cross: only a climbing figure knocks it over.
+    const struct {
+        const char *name;
+        int32_t appearance;
+        int16_t y_before, y_after, dy;
+    } ordinary[] = {
+        {"running down", POSE_DOWN, 95, 105, 8},
+        {"standing still", POSE_LEFT, 105, 98, 0},
+    };
+    for (const auto &row : ordinary) {
+        SCOPED_TRACE(row.name);
+        sim_fresh();
+        stump = place_sprite(KIND_ROCK, SPRITE_STUMP, 0, 100);
+        p = player_moved(row.appearance, 0, row.y_before, row.y_after, 0, row.dy);
+        collision_outcome(p, stump);
+        EXPECT_EQ(stump->sprite_id, SPRITE_STUMP);
+        EXPECT_EQ(p->appearance, POSE_CRASHED);
+        EXPECT_EQ(style_points, -32);
+        EXPECT_EQ(sounds_heard, sounds{SOUND_CRASH});
+    }
 }
 
 TEST_F(Collision, RemainsClearedFromAboveLeaveTheSlope) {

@@ -354,6 +354,14 @@ class RunsPaused : public Runs {
         timer_running = false;
         paused = false;
     }
+    // With the timer running, the player enters the slalom run at 1020 in the tick at 1040.
+    static void enter_slalom_running() {
+        test_clock = 1000;
+        timer_start();
+        place(-448, 630);
+        test_clock = 1040;
+        step(-448, 650, test_clock);
+    }
     void TearDown() override {
         timer_stop();
         if (main_window != nullptr) SDL_DestroyWindow(main_window);
@@ -364,11 +372,7 @@ class RunsPaused : public Runs {
 };
 
 TEST_F(RunsPaused, ATenSecondPauseDoesNotCountInTheRunTime) {
-    test_clock = 1000;
-    timer_start();
-    place(-448, 630);
-    test_clock = 1040;
-    step(-448, 650, test_clock); // in at 1020
+    enter_slalom_running();
     ASSERT_TRUE(slalom_active);
     pause_toggle();
     ASSERT_TRUE(paused);
@@ -387,11 +391,7 @@ TEST_F(RunsPaused, ATenSecondPauseDoesNotCountInTheRunTime) {
 // step, which takes the stop out first): its time counts, and resuming counts the stop from
 // that last tick, so the run time never runs backward.
 TEST_F(RunsPaused, ResumingCountsTheStopFromTheLastTickAndTheTimeNeverRunsBackward) {
-    test_clock = 1000;
-    timer_start();
-    place(-448, 630);
-    test_clock = 1040;
-    step(-448, 650, test_clock); // in at 1020
+    enter_slalom_running();
     pause_toggle();
     EXPECT_EQ(timer_stop_time, 1040u);
     test_clock = 3040;
@@ -407,11 +407,7 @@ TEST_F(RunsPaused, ResumingCountsTheStopFromTheLastTickAndTheTimeNeverRunsBackwa
 // F3, then single steps ("t") through the shell as the player makes them: each step is one
 // tick of play, and the stopped time around it never counts.
 TEST_F(RunsPaused, SingleStepsWhilePausedCountOneTickAndNoStoppedTime) {
-    test_clock = 1000;
-    timer_start();
-    place(-448, 630);
-    test_clock = 1040;
-    step(-448, 650, test_clock); // in at 1020
+    enter_slalom_running();
     ASSERT_EQ(run_time, 20);
     pause_toggle();
     ASSERT_FALSE(timer_running);
@@ -438,11 +434,7 @@ TEST_F(RunsPaused, SingleStepsWhilePausedCountOneTickAndNoStoppedTime) {
 // A step while paused that crosses the finish line: the crossing lies inside that step's one
 // tick, not somewhere in the pause before it.
 TEST_F(RunsPaused, AFinishInASingleStepRecordsNoStoppedTime) {
-    test_clock = 1000;
-    timer_start();
-    place(-448, 630);
-    test_clock = 1040;
-    step(-448, 650, test_clock); // in at 1020
+    enter_slalom_running();
     place(-448, 8630);
     pause_toggle();
     test_clock += 10000;
