@@ -11,14 +11,15 @@
 #include <cstdlib>
 #include <vector>
 
+#include "play/motion.h"
 #include "play/player.h"
 #include "shell/platform.h"
 #include "shell/shell.h"
 #include "sim/layout.h"
-#include "sim/placement.h"
 #include "sim/tick.h"
 #include "world/actor.h"
 #include "world/camera.h"
+#include "world/placement.h"
 #include "world/redraw.h"
 #include "world/sprites.h"
 

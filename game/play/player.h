@@ -1,40 +1,10 @@
-// The player's motion and controls, and the movement shared by every figure that skis: moving
-// by the velocity under gravity, and pulling the velocity toward the speeds of an appearance.
+// The player's motion and controls: the poses, how the controls turn them, what a landing makes
+// of them, and the style points they earn. The movement itself is play/motion.h.
 #pragma once
 
 #include <cstdint>
 
 struct actor;
-
-// The speeds one appearance tends to; actor_apply_motion pulls an actor's velocity toward
-// them.
-struct motion_record {
-    int16_t down_accel; // growth of dy per tick while below down_limit
-    int16_t down_limit; // down-slope speed of this appearance; above it dy falls by 2
-    int16_t side_accel; // growth of the sideways speed per tick while below its target
-    int16_t side_ratio; // sideways target = side_ratio * max(dy, 0) / 2
-    int16_t side_dir;   // -1 left, +1 right, 0 the way the actor already moves
-    int32_t appearance; // the appearance this record belongs to
-};
-
-// Three blocks without gaps: the record of appearance a is element a - first of its block.
-constexpr int32_t MOTION_PLAYER_FIRST = 0;
-constexpr int32_t MOTION_PLAYER_COUNT = 22; // 0..21
-constexpr int32_t MOTION_WANDERER_FIRST = 22;
-constexpr int32_t MOTION_WANDERER_COUNT = 5; // 22..26
-constexpr int32_t MOTION_SNOWBOARDER_FIRST = 31;
-constexpr int32_t MOTION_SNOWBOARDER_COUNT = 8; // 31..38
-
-struct motion_blocks {
-    motion_record player[MOTION_PLAYER_COUNT];
-    motion_record wanderer[MOTION_WANDERER_COUNT];
-    motion_record snowboarder[MOTION_SNOWBOARDER_COUNT];
-};
-
-extern const motion_blocks motion_table;
-
-// The record of appearance a from whichever block holds it; null for appearances without one.
-const motion_record *motion_record_of(int32_t appearance);
 
 // Player appearances 0..21 with a meaning the code refers to.
 enum player_appearance : int32_t {
@@ -72,7 +42,8 @@ extern const turn_entry turn_table[PLAYER_APPEARANCE_COUNT];
 
 // What an airborne appearance (13..21) becomes on touching down; index appearance - 13.
 constexpr int32_t LANDING_FIRST = POSE_JUMP;
-extern const int32_t landing_table[9];
+constexpr int32_t LANDING_COUNT = POSE_TRICK_RIGHT - POSE_JUMP + 1;
+extern const int32_t landing_table[LANDING_COUNT];
 
 // Style points for ending a step in each player appearance.
 extern const int32_t trick_points[PLAYER_APPEARANCE_COUNT];
@@ -81,15 +52,9 @@ extern const int32_t trick_points[PLAYER_APPEARANCE_COUNT];
 constexpr int32_t CRASH_LANDING_COST = 64;
 
 extern int32_t style_points;
-extern bool fast_mode; // every actor moves by twice its velocity
 
 // Counts only while the free-style run is active; no clamp.
 void style_points_add(int32_t delta);
-
-// Moves by the velocity (twice in fast mode) and applies one unit of gravity while aloft.
-actor *actor_advance(actor *a);
-// Pulls dx and dy toward the speeds of the record, which must be that of a's appearance.
-actor *actor_apply_motion(actor *a, const motion_record *r);
 
 // The player's step of one tick; ends with the run checks.
 actor *player_step(actor *player);
@@ -97,6 +62,10 @@ actor *player_step(actor *player);
 // Appearance for steering toward a pointer at offset (ox, oy) from the player's feet.
 int32_t pointer_ground_appearance(int16_t ox, int16_t oy);
 int32_t pointer_air_appearance(int16_t ox, int16_t oy);
+
+// The player as the keyboard and the pointer may steer it: null without one, and while it lies
+// crashed or tumbles.
+actor *steerable_player();
 
 // The controls: each acts on player_actor and does nothing without one.
 void player_turn_left();

@@ -7,20 +7,16 @@
 #include "shell/platform.h"
 #include "world/actor.h"
 #include "world/camera.h"
+#include "world/wrap16.h"
 
-namespace {
-
-int16_t wrap16(int32_t v) {
-    return static_cast<int16_t>(v);
-}
-
-// The crash appearances ignore the keyboard and the pointer.
 actor *steerable_player() {
     actor *p = player_actor;
     if (p == nullptr) return nullptr;
     if (p->appearance == POSE_CRASHED || p->appearance == POSE_TUMBLING) return nullptr;
     return p;
 }
+
+namespace {
 
 bool on_ground(const actor *p) {
     return p->z <= 0;
@@ -32,8 +28,7 @@ void pose(actor *p, int32_t appearance) {
 
 // The turn table covers the player's appearances only.
 const turn_entry *turn_of(const actor *p) {
-    VOK_CHECK(p->appearance >= 0 && p->appearance < PLAYER_APPEARANCE_COUNT);
-    if (p->appearance < 0 || p->appearance >= PLAYER_APPEARANCE_COUNT) return nullptr;
+    if (!VOK_CHECK(p->appearance >= 0 && p->appearance < PLAYER_APPEARANCE_COUNT)) return nullptr;
     return &turn_table[p->appearance];
 }
 

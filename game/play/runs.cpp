@@ -6,9 +6,10 @@
 #include "play/scores.h"
 #include "play/status.h"
 #include "shell/platform.h"
-#include "sim/placement.h"
+#include "sim/courses.h"
 #include "sim/tick.h"
 #include "world/actor.h"
+#include "world/placement.h"
 #include "world/sprites.h"
 
 bool slalom_active;
@@ -21,24 +22,6 @@ placement *slalom_first_gate;
 placement *tree_slalom_first_gate;
 
 namespace {
-
-constexpr int16_t START_Y = 640;
-
-// One timed run: where it is entered, where it ends, its gates and its table.
-struct timed_run {
-    bool *active;
-    int16_t entry_left, entry_right; // inclusive, on the start line
-    int16_t finish_y;
-    placement **first_gate;
-    const char *key;
-};
-
-const timed_run slalom_run{&slalom_active, -576, -320, 8640, &slalom_first_gate, "SS"};
-const timed_run tree_slalom_run{&tree_slalom_active,     320, 512, 16640,
-                                &tree_slalom_first_gate, "GS"};
-
-constexpr int16_t FREESTYLE_ENTRY_LEFT = -160, FREESTYLE_ENTRY_RIGHT = 160;
-constexpr int16_t FREESTYLE_FINISH_Y = 16640;
 
 int32_t now() {
     return static_cast<int32_t>(current_tick_time);
@@ -54,6 +37,14 @@ int32_t minus(int32_t a, int32_t b) {
 // The start line is crossed downward when the step began on or above it and ended below it.
 bool crossed_start(int16_t old_y, int16_t y) {
     return old_y <= START_Y && y > START_Y;
+}
+
+// Did the step that began at (old_x, old_y) cross the start line downward inside the run's
+// window?
+bool entered(const course &run, const actor *a, int16_t old_x, int16_t old_y) {
+    if (!crossed_start(old_y, a->y)) return false;
+    const int32_t x = crossing_value(a->x, old_x, a->y, old_y, START_Y);
+    return x >= run.left_x && x <= run.right_x;
 }
 
 // Was the gate passed on its proper side, given the player's x on the gate's line?
@@ -85,7 +76,7 @@ void gate_judge(actor *a, int16_t old_x, int16_t old_y) {
     next_gate = g + 1;
 }
 
-void timed_run_check(const timed_run &run, actor *a, int16_t old_x, int16_t old_y) {
+void timed_run_check(const course &run, actor *a, int16_t old_x, int16_t old_y) {
     if (a == nullptr || a != player_actor) return;
     const int16_t y = a->y;
     if (*run.active) {
@@ -105,9 +96,7 @@ void timed_run_check(const timed_run &run, actor *a, int16_t old_x, int16_t old_
         gate_judge(a, old_x, old_y);
         return;
     }
-    if (!crossed_start(old_y, y)) return;
-    const int32_t x = crossing_value(a->x, old_x, y, old_y, START_Y);
-    if (x < run.entry_left || x > run.entry_right) return;
+    if (!entered(run, a, old_x, old_y)) return;
     *run.active = true;
     const int32_t start_time = crossing_value(now(), before(), y, old_y, START_Y);
     run_start_time = start_time;
@@ -115,11 +104,17 @@ void timed_run_check(const timed_run &run, actor *a, int16_t old_x, int16_t old_
     next_gate = *run.first_gate;
 }
 
+// The timed runs share one start time; at most one of them is entered at a time.
+bool timed_run_active() {
+    for (const course &c : courses)
+        if (c.timed && *c.active) return true;
+    return false;
+}
+
 } // namespace
 
 int32_t crossing_value(int32_t a, int32_t b, int32_t c, int32_t d, int32_t e) {
-    VOK_CHECK(c != d);
-    if (c == d) return a;
+    if (!VOK_CHECK(c != d)) return a;
     // Every step wraps like the 32-bit arithmetic it stands for.
     const int32_t span = minus(c, d);
     const int32_t product = static_cast<int32_t>(static_cast<uint32_t>(minus(a, b)) *
@@ -129,8 +124,7 @@ int32_t crossing_value(int32_t a, int32_t b, int32_t c, int32_t d, int32_t e) {
 }
 
 void gate_mark(placement *gate, uint16_t sprite_id) {
-    VOK_CHECK(gate != nullptr);
-    if (gate == nullptr) return;
+    if (!VOK_CHECK(gate != nullptr)) return;
     gate->sprite_id = sprite_id;
     gate->sprite = &sprite_table[sprite_id];
     if (gate->actor != nullptr) actor_set_sprite(gate->actor, sprite_id);
@@ -144,28 +138,34 @@ void run_end() {
     status_show();
 }
 
+void runs_clock_resume(uint32_t now, uint32_t played) {
+    const uint32_t stood = now - current_tick_time;
+    const uint32_t stopped = stood <= played ? 0 : stood - played;
+    if (timed_run_active()) run_start_time = static_cast<int32_t>(run_start_time + stopped);
+    current_tick_time += stopped;
+}
+
 void run_check_slalom(actor *a, int16_t old_x, int16_t old_y) {
-    timed_run_check(slalom_run, a, old_x, old_y);
+    timed_run_check(courses[COURSE_SLALOM], a, old_x, old_y);
 }
 
 void run_check_freestyle(actor *a, int16_t old_x, int16_t old_y) {
     if (a == nullptr || a != player_actor) return;
+    const course &run = courses[COURSE_FREESTYLE];
     const int16_t y = a->y;
-    if (freestyle_active) {
-        if (y > FREESTYLE_FINISH_Y) {
-            freestyle_active = false;
+    if (*run.active) {
+        if (y > run.finish_y) {
+            *run.active = false;
             run_end();
-            high_score_enter("FS", style_points, false);
+            high_score_enter(run.key, style_points, false);
         } else if (y <= START_Y) {
-            freestyle_active = false; // abandoned; the points earned so far stay
+            *run.active = false; // abandoned; the points earned so far stay
         }
         return;
     }
-    if (!crossed_start(old_y, y)) return;
-    const int32_t x = crossing_value(a->x, old_x, y, old_y, START_Y);
-    if (x >= FREESTYLE_ENTRY_LEFT && x <= FREESTYLE_ENTRY_RIGHT) freestyle_active = true;
+    if (entered(run, a, old_x, old_y)) *run.active = true;
 }
 
 void run_check_tree_slalom(actor *a, int16_t old_x, int16_t old_y) {
-    timed_run_check(tree_slalom_run, a, old_x, old_y);
+    timed_run_check(courses[COURSE_TREE_SLALOM], a, old_x, old_y);
 }

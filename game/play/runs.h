@@ -39,3 +39,11 @@ void gate_mark(placement *gate, uint16_t sprite_id);
 
 // The player stops to look at the result, and the panel shows the final time at once.
 void run_end();
+
+// The tick clock takes up again at `now` after standing still since its last tick. Of the time
+// between, at most `played` ms were play: 0 when the timer starts again, one tick period for a
+// single step made while it is stopped (which the caller runs next). A timed run in progress
+// does not count the rest, so its time never includes stopped time and never runs backward;
+// the tick clock (current_tick_time) moves on by the same amount, so that the step's tick
+// spans only the time it plays.
+void runs_clock_resume(uint32_t now, uint32_t played);

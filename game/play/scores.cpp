@@ -40,8 +40,8 @@ int format_time(int32_t ms, char *text) {
     const unsigned minutes = low16(ms / 60000 % 60);
     const unsigned seconds = low16(ms / 1000 % 60);
     const unsigned hundredths = low16(ms % 1000) / 10;
-    const int n =
-        std::snprintf(text, TIME_TEXT_SIZE, load_string(11), hours, minutes, seconds, hundredths);
+    const int n = std::snprintf(text, TIME_TEXT_SIZE, load_string(STRING_TIME_FORMAT), hours,
+                                minutes, seconds, hundredths);
     return n < 0 ? 0 : std::min(n, static_cast<int>(TIME_TEXT_SIZE) - 1);
 }
 
@@ -102,12 +102,12 @@ std::string score_box_text(const score_table &t, int place, int32_t value, bool 
     for (int i = 0; i < t.count; ++i) {
         if (i > 0) text += '\n';
         append_entry(text, is_time ? negate(t.entry[i]) : t.entry[i], is_time);
-        if (i == place) text += load_string(16);
+        if (i == place) text += load_string(STRING_YOUR_PLACE);
     }
     if (place >= SCORE_TABLE_SIZE) {
         text += "\n\n";
         append_entry(text, value, is_time);
-        text += load_string(17);
+        text += load_string(STRING_NOT_IN_THE_TABLE);
     }
     return text;
 }
@@ -122,5 +122,5 @@ void high_score_enter(const char *key, int32_t value, bool is_time) {
     // A failed write leaves the file as it was; the box shows the table all the same.
     profile_string_write(PROFILE_FILE, PROFILE_SECTION, key, score_table_format(table).c_str());
     const std::string text = score_box_text(table, place, value, is_time);
-    message_box(load_string(15), text.c_str(), BOX_INFORMATION_OK);
+    message_box(load_string(STRING_HIGH_SCORES), text.c_str(), BOX_INFORMATION_OK);
 }

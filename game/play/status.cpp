@@ -9,8 +9,10 @@
 #include "play/runs.h"
 #include "play/scores.h"
 #include "shell/platform.h"
+#include "sim/courses.h"
 #include "sim/tick.h"
 #include "world/actor.h"
+#include "world/wrap16.h"
 
 surface *status_dc;
 text_font *status_font;
@@ -22,8 +24,6 @@ rect status_rect;
 
 namespace {
 
-constexpr unsigned LABEL_FIRST = 3;  // "Time:" .. "Style:"
-constexpr unsigned SAMPLE_FIRST = 7; // the widest value of each line
 constexpr int LINES = 4;
 constexpr int MARGIN = 2; // inside the frame
 
@@ -57,20 +57,21 @@ status_texts status_values() {
         const int32_t unit = static_cast<int32_t>(static_cast<uint32_t>(elapsed_time) * 16u);
         if (elapsed_time != 0 && unit != 0) speed = static_cast<int16_t>(per_second / unit);
         // During a run the distance left to its finish line, else the distance from the top.
-        if (slalom_active)
-            distance = static_cast<int16_t>(8640 - p->y);
-        else if (freestyle_active)
-            distance = static_cast<int16_t>(16640 - p->y);
-        else if (tree_slalom_active)
-            distance = static_cast<int16_t>(16640 - p->y);
-        else
-            distance = p->y;
+        distance = p->y;
+        for (const course &c : courses) {
+            if (*c.active) {
+                distance = wrap16(c.finish_y - p->y);
+                break;
+            }
+        }
     }
     status_texts t{};
     format_time(run_time, t.line[0]);
-    std::snprintf(t.line[1], STATUS_TEXT_SIZE, load_string(12), distance / 16);
-    std::snprintf(t.line[2], STATUS_TEXT_SIZE, load_string(13), static_cast<int>(speed));
-    std::snprintf(t.line[3], STATUS_TEXT_SIZE, load_string(14), static_cast<long>(style_points));
+    std::snprintf(t.line[1], STATUS_TEXT_SIZE, load_string(STRING_DISTANCE_FORMAT), distance / 16);
+    std::snprintf(t.line[2], STATUS_TEXT_SIZE, load_string(STRING_SPEED_FORMAT),
+                  static_cast<int>(speed));
+    std::snprintf(t.line[3], STATUS_TEXT_SIZE, load_string(STRING_STYLE_FORMAT),
+                  static_cast<long>(style_points));
     return t;
 }
 
@@ -80,8 +81,8 @@ bool status_create(const rect &client) {
     status_line_height = status_font != nullptr
                              ? static_cast<int16_t>(text_font_height(status_font))
                              : STATUS_FALLBACK_LINE_HEIGHT;
-    status_label_width = widest(LABEL_FIRST);
-    status_width = static_cast<int16_t>(status_label_width + widest(SAMPLE_FIRST));
+    status_label_width = widest(STRING_TIME_LABEL);
+    status_width = static_cast<int16_t>(status_label_width + widest(STRING_TIME_SAMPLE));
     status_height = static_cast<int16_t>(LINES * status_line_height);
     status_dc = surface_create(status_width + 2 * MARGIN, status_height + 2 * MARGIN);
     if (status_dc == nullptr) {
@@ -103,7 +104,7 @@ void status_paint(surface *dc) {
     surface_fill_white(dc, status_rect.left, status_rect.top, w, h);
     surface_frame(dc, status_rect.left, status_rect.top, w, h, 0x000000);
     for (int n = 0; n < LINES; ++n)
-        text_draw(dc, MARGIN, line_top(n), status_font, load_string(LABEL_FIRST + n));
+        text_draw(dc, MARGIN, line_top(n), status_font, load_string(STRING_TIME_LABEL + n));
     status_refresh(dc);
 }
 

@@ -18,7 +18,8 @@ extern int16_t status_width;       // the widest label plus the widest value
 extern int16_t status_height;      // four lines
 extern rect status_rect;           // the panel's client rectangle
 
-// Cell of the panel's layout when no font can be had: the classic fixed system font's.
+// Cell of the panel's layout when no font can be had: that of a small fixed-pitch font, so
+// the frame keeps the size the four lines would need.
 constexpr int16_t STATUS_FALLBACK_CHAR_WIDTH = 8;
 constexpr int16_t STATUS_FALLBACK_LINE_HEIGHT = 12;
 

@@ -12,10 +12,10 @@
 #include "shell/sound.h"
 #include "shell/surface.h"
 #include "sim/layout.h"
-#include "sim/placement.h"
 #include "sim/tick.h"
 #include "world/actor.h"
 #include "world/camera.h"
+#include "world/placement.h"
 #include "world/redraw.h"
 #include "world/sprites.h"
 
@@ -93,7 +93,7 @@ void set_icon() {
 // The main window's create handling: the sprites and the first view.
 bool main_window_create() {
     const SDL_Rect frame = main_window_frame(0, 0, 0);
-    main_window = SDL_CreateWindow(load_string(1), frame.x, frame.y, frame.w, frame.h,
+    main_window = SDL_CreateWindow(load_string(STRING_TITLE), frame.x, frame.y, frame.w, frame.h,
                                    SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
     if (main_window == nullptr) return false;
     // Asked for again once the window is shown and its frame known (main_window_fit): set on
@@ -275,13 +275,8 @@ void tick_callback() {
 void timer_start() {
     if (main_window == nullptr || timer_running || paused) return;
     timer_running = true;
-    const uint32_t now = clock_milliseconds();
-    // Stopped time does not count in a timed run. It runs from the last tick, which is the
-    // stop's own tick (timer_stop_time) unless single steps ("t") moved the clock while
-    // stopped; those counted the time up to them themselves.
-    if (slalom_active || tree_slalom_active)
-        run_start_time = static_cast<int32_t>(run_start_time + (now - current_tick_time));
-    current_tick_time = now;
+    // The first tick sees only the time since now; a timed run does not count the stop.
+    runs_clock_resume(clock_milliseconds(), 0);
     tick_interval = static_cast<uint16_t>(timer_period);
     tick_due = SDL_GetTicks64() + tick_interval;
 }
@@ -307,10 +302,10 @@ void pause_toggle() {
     if (main_window == nullptr) return;
     if (paused) {
         timer_stop();
-        SDL_SetWindowTitle(main_window, load_string(2));
+        SDL_SetWindowTitle(main_window, load_string(STRING_PAUSED_TITLE));
         repaint_window();
     } else {
-        SDL_SetWindowTitle(main_window, load_string(1));
+        SDL_SetWindowTitle(main_window, load_string(STRING_TITLE));
         timer_start();
     }
 }

@@ -1,8 +1,12 @@
-// The main window's events: keys, characters, pointer and buttons become player controls and
-// shell commands; activation, size and exposure keep the view and the game-active state in step.
+// The main window's events: keys become the game's key codes and clicks go to the key table
+// (play/keys.h), which decides what they do; characters and the pointer reach the player;
+// activation, size and exposure keep the view and the game-active state in step.
 #include <SDL.h>
 
+#include "play/keys.h"
+#include "play/motion.h"
 #include "play/player.h"
+#include "play/runs.h"
 #include "play/status.h"
 #include "shell/platform.h"
 #include "shell/shell.h"
@@ -18,26 +22,6 @@ int16_t pointer_x, pointer_y;
 
 namespace {
 
-// Virtual-key codes the game knows.
-enum : int {
-    VK_RETURN = 13,
-    VK_ESCAPE = 27,
-    VK_PRIOR = 33,
-    VK_NEXT = 34,
-    VK_END = 35,
-    VK_HOME = 36,
-    VK_LEFT = 37,
-    VK_UP = 38,
-    VK_RIGHT = 39,
-    VK_DOWN = 40,
-    VK_INSERT = 45,
-    VK_NUMPAD0 = 96,
-    VK_F2 = 113,
-    VK_F3 = 114,
-};
-
-constexpr int32_t CRASHED = 11, TUMBLING = 17;
-
 bool paint_pending;
 // What of the status panel the screen shows: the refresh time of the values last pushed.
 uint32_t status_shown_time;
@@ -46,11 +30,6 @@ bool status_repaint_pending;
 Uint32 focus_gained_at;
 bool click_may_be_activation;
 constexpr Uint32 ACTIVATION_CLICK_WINDOW = 300; // ms between focus and the click it came with
-
-bool player_can_act() {
-    return player_actor != nullptr && player_actor->appearance != CRASHED &&
-           player_actor->appearance != TUMBLING;
-}
 
 // At most one immediate redraw between two ticks, however fast keys repeat.
 void redraw_if_posed(int32_t appearance_before) {
@@ -61,10 +40,29 @@ void redraw_if_posed(int32_t appearance_before) {
     redraw_permit = false;
 }
 
-void run_control(void (*control)()) {
-    const int32_t before = player_actor->appearance;
-    control();
-    redraw_if_posed(before);
+// Carries out what a key or a click leaves to the shell. `before` is the player's appearance
+// before the press.
+void press_done(press_outcome outcome, int32_t before) {
+    switch (outcome) {
+    case PRESS_CONTROLLED:
+        redraw_if_posed(before);
+        break;
+    case PRESS_RESTART:
+        game_restart();
+        break;
+    case PRESS_PAUSE:
+        pause_toggle();
+        break;
+    case PRESS_MINIMISE:
+        SDL_MinimizeWindow(main_window);
+        break;
+    case PRESS_IGNORED:
+        break;
+    }
+}
+
+int32_t appearance_now() {
+    return player_actor != nullptr ? player_actor->appearance : APPEARANCE_NONE;
 }
 
 void window_resized() {
@@ -123,75 +121,69 @@ void window_event(const SDL_WindowEvent &w) {
 
 } // namespace
 
-int virtual_key_of(int scancode, int keycode, int modifiers) {
+int game_key_of(int scancode, int keycode, int modifiers) {
     // The keypad steers the same with the number lock on or off.
     const bool num_lock = modifiers & KMOD_NUM;
     switch (scancode) {
-    case SDL_SCANCODE_KP_0: return num_lock ? VK_NUMPAD0 + 0 : VK_INSERT;
-    case SDL_SCANCODE_KP_1: return num_lock ? VK_NUMPAD0 + 1 : VK_END;
-    case SDL_SCANCODE_KP_2: return num_lock ? VK_NUMPAD0 + 2 : VK_DOWN;
-    case SDL_SCANCODE_KP_3: return num_lock ? VK_NUMPAD0 + 3 : VK_NEXT;
-    case SDL_SCANCODE_KP_4: return num_lock ? VK_NUMPAD0 + 4 : VK_LEFT;
-    case SDL_SCANCODE_KP_5: return num_lock ? VK_NUMPAD0 + 5 : 12;
-    case SDL_SCANCODE_KP_6: return num_lock ? VK_NUMPAD0 + 6 : VK_RIGHT;
-    case SDL_SCANCODE_KP_7: return num_lock ? VK_NUMPAD0 + 7 : VK_HOME;
-    case SDL_SCANCODE_KP_8: return num_lock ? VK_NUMPAD0 + 8 : VK_UP;
-    case SDL_SCANCODE_KP_9: return num_lock ? VK_NUMPAD0 + 9 : VK_PRIOR;
-    case SDL_SCANCODE_KP_ENTER: return VK_RETURN;
+    case SDL_SCANCODE_KP_0:
+        return num_lock ? KEY_KEYPAD_0 : KEY_INSERT;
+    case SDL_SCANCODE_KP_1:
+        return num_lock ? KEY_KEYPAD_1 : KEY_END;
+    case SDL_SCANCODE_KP_2:
+        return num_lock ? KEY_KEYPAD_2 : KEY_DOWN;
+    case SDL_SCANCODE_KP_3:
+        return num_lock ? KEY_KEYPAD_3 : KEY_PAGE_DOWN;
+    case SDL_SCANCODE_KP_4:
+        return num_lock ? KEY_KEYPAD_4 : KEY_LEFT;
+    case SDL_SCANCODE_KP_5:
+        return num_lock ? KEY_KEYPAD_5 : KEY_KEYPAD_CENTRE;
+    case SDL_SCANCODE_KP_6:
+        return num_lock ? KEY_KEYPAD_6 : KEY_RIGHT;
+    case SDL_SCANCODE_KP_7:
+        return num_lock ? KEY_KEYPAD_7 : KEY_HOME;
+    case SDL_SCANCODE_KP_8:
+        return num_lock ? KEY_KEYPAD_8 : KEY_UP;
+    case SDL_SCANCODE_KP_9:
+        return num_lock ? KEY_KEYPAD_9 : KEY_PAGE_UP;
+    case SDL_SCANCODE_KP_ENTER:
+        return KEY_ENTER;
     default: break;
     }
     switch (keycode) {
-    case SDLK_RETURN: return VK_RETURN;
-    case SDLK_ESCAPE: return VK_ESCAPE;
-    case SDLK_PAGEUP: return VK_PRIOR;
-    case SDLK_PAGEDOWN: return VK_NEXT;
-    case SDLK_END: return VK_END;
-    case SDLK_HOME: return VK_HOME;
-    case SDLK_LEFT: return VK_LEFT;
-    case SDLK_UP: return VK_UP;
-    case SDLK_RIGHT: return VK_RIGHT;
-    case SDLK_DOWN: return VK_DOWN;
-    case SDLK_INSERT: return VK_INSERT;
-    case SDLK_F2: return VK_F2;
-    case SDLK_F3: return VK_F3;
-    default: return 0;
+    case SDLK_RETURN:
+        return KEY_ENTER;
+    case SDLK_ESCAPE:
+        return KEY_ESCAPE;
+    case SDLK_PAGEUP:
+        return KEY_PAGE_UP;
+    case SDLK_PAGEDOWN:
+        return KEY_PAGE_DOWN;
+    case SDLK_END:
+        return KEY_END;
+    case SDLK_HOME:
+        return KEY_HOME;
+    case SDLK_LEFT:
+        return KEY_LEFT;
+    case SDLK_UP:
+        return KEY_UP;
+    case SDLK_RIGHT:
+        return KEY_RIGHT;
+    case SDLK_DOWN:
+        return KEY_DOWN;
+    case SDLK_INSERT:
+        return KEY_INSERT;
+    case SDLK_F2:
+        return KEY_F2;
+    case SDLK_F3:
+        return KEY_F3;
+    default:
+        return KEY_NONE;
     }
 }
 
-void key_down(int k) {
-    switch (k) {
-    case VK_RETURN:
-        if (player_actor == nullptr) game_restart();
-        return;
-    case VK_ESCAPE: SDL_MinimizeWindow(main_window); return;
-    case VK_F2: game_restart(); return;
-    case VK_F3: pause_toggle(); return;
-    default: break;
-    }
-    if (!player_can_act()) return;
-    void (*control)() = nullptr;
-    switch (k) {
-    case VK_PRIOR:
-    case VK_NUMPAD0 + 9: control = player_face_right; break;
-    case VK_NEXT:
-    case VK_NUMPAD0 + 3: control = player_face_down_right; break;
-    case VK_END:
-    case VK_NUMPAD0 + 1: control = player_face_down_left; break;
-    case VK_HOME:
-    case VK_NUMPAD0 + 7: control = player_face_left; break;
-    case VK_LEFT:
-    case VK_NUMPAD0 + 4: control = player_turn_left; break;
-    case VK_UP:
-    case VK_NUMPAD0 + 8: control = player_up; break;
-    case VK_RIGHT:
-    case VK_NUMPAD0 + 6: control = player_turn_right; break;
-    case VK_DOWN:
-    case VK_NUMPAD0 + 2: control = player_down; break;
-    case VK_INSERT:
-    case VK_NUMPAD0 + 0: control = player_hop; break;
-    default: return;
-    }
-    run_control(control);
+void key_down(int key) {
+    const int32_t before = appearance_now();
+    press_done(game_key_pressed(key), before);
 }
 
 void character(char c) {
@@ -211,6 +203,9 @@ void character(char c) {
         present_window();
         break;
     case 't':
+        // A step while the timer stands is one tick of play; the stop around it is not.
+        if (!timer_running)
+            runs_clock_resume(clock_milliseconds(), static_cast<uint32_t>(timer_period));
         frame_tick();
         present_window();
         break;
@@ -219,19 +214,15 @@ void character(char c) {
 }
 
 void pointer_move(int16_t x, int16_t y) {
-    if (pointer_known && (x != pointer_x || y != pointer_y) && player_can_act())
-        player_steer(x, y);
+    if (pointer_known && (x != pointer_x || y != pointer_y)) player_steer(x, y);
     pointer_x = x;
     pointer_y = y;
     pointer_known = true;
 }
 
 void left_button_down() {
-    if (player_actor == nullptr) {
-        game_restart();
-        return;
-    }
-    run_control(player_leap);
+    const int32_t before = appearance_now();
+    press_done(game_click(), before);
 }
 
 void game_restart() {
@@ -300,7 +291,7 @@ void main_window_event(const SDL_Event &e) {
     case SDL_WINDOWEVENT: window_event(e.window); break;
     case SDL_KEYDOWN:
         if (game_active)
-            key_down(virtual_key_of(e.key.keysym.scancode, e.key.keysym.sym, e.key.keysym.mod));
+            key_down(game_key_of(e.key.keysym.scancode, e.key.keysym.sym, e.key.keysym.mod));
         break;
     case SDL_TEXTINPUT:
         if (game_active && e.text.text[0] != '\0' && e.text.text[1] == '\0')

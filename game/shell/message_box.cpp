@@ -66,7 +66,7 @@ int message_box(const char *caption, const char *text, message_box_style style) 
 }
 
 void fatal_warning(const char *text) {
-    message_box(load_string(1), text, BOX_WARNING_OK);
+    message_box(load_string(STRING_TITLE), text, BOX_WARNING_OK);
 }
 
 void check_report_box(const char *source, unsigned line) {

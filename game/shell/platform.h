@@ -32,10 +32,14 @@ void check_report(const char *source, unsigned line);
 extern unsigned check_report_count;
 extern unsigned check_report_last_line;
 
-#define VOK_CHECK(cond)                                                                            \
-    do {                                                                                           \
-        if (!(cond)) check_report("vok2", __LINE__);                                               \
-    } while (0)
+// Tests an invariant where it is written: reports it when cond is false, and yields cond, so
+// that the caller can leave without testing the same condition again:
+//     if (!VOK_CHECK(a != nullptr)) return;
+#define VOK_CHECK(cond) check_holds(static_cast<bool>(cond), __LINE__)
+inline bool check_holds(bool holds, unsigned line) {
+    if (!holds) check_report("vok2", line);
+    return holds;
+}
 
 // A warning box with an OK button, for failures at start-up.
 void fatal_warning(const char *text);
@@ -82,7 +86,28 @@ extern void (*sound_request_observer)(int id);
 
 // ---- Strings -----------------------------------------------------------------------------
 
-// The text of string resource id (1..17), cached; "[out o' memory]" when it cannot be kept.
+// The ids of the string table, by what each text is for.
+enum string_id : unsigned {
+    STRING_TITLE = 1,        // the main window's title and every box's caption
+    STRING_PAUSED_TITLE = 2, // the title while paused
+    STRING_TIME_LABEL = 3,   // the panel's four labels, in line order
+    STRING_DISTANCE_LABEL = 4,
+    STRING_SPEED_LABEL = 5,
+    STRING_STYLE_LABEL = 6,
+    STRING_TIME_SAMPLE = 7, // the widest value of each panel line, in line order
+    STRING_DISTANCE_SAMPLE = 8,
+    STRING_SPEED_SAMPLE = 9,
+    STRING_STYLE_SAMPLE = 10,
+    STRING_TIME_FORMAT = 11, // hours, minutes, seconds, hundredths
+    STRING_DISTANCE_FORMAT = 12,
+    STRING_SPEED_FORMAT = 13,
+    STRING_STYLE_FORMAT = 14,
+    STRING_HIGH_SCORES = 15,      // the caption of the table's box
+    STRING_YOUR_PLACE = 16,       // marks the new entry in the table
+    STRING_NOT_IN_THE_TABLE = 17, // follows a result below a full table
+};
+
+// The text of string id (1..17), cached; "[out o' memory]" when it cannot be kept.
 const char *load_string(unsigned id);
 
 // ---- Surfaces ----------------------------------------------------------------------------

@@ -68,10 +68,11 @@ void game_restart();
 extern bool pointer_known;
 extern int16_t pointer_x, pointer_y;
 
-// The game's key code of a key press (13 Enter, 27 Esc, 33..40 paging and arrow keys, 45
-// Insert, 96..105 the keypad digits, 113 F2, 114 F3), 0 for keys the game does not know.
-int virtual_key_of(int sdl_scancode, int sdl_keycode, int sdl_modifiers);
-void key_down(int virtual_key);
+// The game's key code (play/keys.h) of a key press; KEY_NONE for keys the game does not know.
+int game_key_of(int sdl_scancode, int sdl_keycode, int sdl_modifiers);
+// A press of a game key: the key table decides, the shell carries out the restart, pause or
+// minimise it asks for and shows a new pose at once.
+void key_down(int game_key);
 void character(char c);
 void pointer_move(int16_t x, int16_t y);
 void left_button_down();

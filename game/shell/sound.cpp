@@ -169,8 +169,7 @@ void sounds_load() {
 void sound_play(int id) {
     if (sound_request_observer != nullptr) sound_request_observer(id);
     if (sound_off) return;
-    VOK_CHECK(id >= 1 && id <= sound_count);
-    if (id < 1 || id > sound_count) return;
+    if (!VOK_CHECK(id >= 1 && id <= sound_count)) return;
     const sound &s = sounds[id];
     if (s.data == nullptr || audio_device == 0) return;
     playback_set({s.data, s.data_length, 0});

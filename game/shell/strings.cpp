@@ -47,7 +47,7 @@ const char *load_string(unsigned id) {
     // texts, for the box that says so.
     if (string_cache == nullptr) return text;
     if (string_cache[id] == nullptr) {
-        // Like a resource load into a 256-character buffer: at most 255 characters are kept.
+        // At most 255 characters are kept, so every text fits a buffer of 256.
         const size_t length = std::min<size_t>(std::strlen(text), 255);
         char *copy = static_cast<char *>(fixed_block(length + 1));
         if (copy == nullptr) return "[out o' memory]";

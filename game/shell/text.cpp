@@ -21,7 +21,8 @@
 
 namespace {
 
-// Pixel height of the panel's text; near the size of the classic fixed system font.
+// Pixel height of the panel's text: small, so the panel hides little of the slope, and still
+// easy to read.
 constexpr int PANEL_FONT_PIXELS = 13;
 constexpr int GLYPHS = PIXEL_LAST - PIXEL_FIRST + 1;
 

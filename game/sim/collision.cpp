@@ -9,17 +9,21 @@
 #include "play/player.h"
 #include "shell/platform.h"
 #include "sim/movers.h"
-#include "sim/placement.h"
 #include "sim/tick.h"
 #include "world/actor.h"
+#include "world/placement.h"
 #include "world/sprites.h"
+#include "world/wrap16.h"
 
 namespace {
 
-int16_t wrap16(int32_t v) { return static_cast<int16_t>(v); }
 // Halving truncates toward zero (-3 halves to -1), as C++ division does.
-int16_t half(int16_t v) { return wrap16(v / 2); }
-int sign(int16_t v) { return (v > 0) - (v < 0); }
+int16_t half(int16_t v) {
+    return wrap16(v / 2);
+}
+int sign(int16_t v) {
+    return (v > 0) - (v < 0);
+}
 
 // What the rules read of one meeting, and the appearance they settle on for the acting actor.
 struct meeting {
@@ -125,7 +129,9 @@ void player_meets(meeting &m) {
     case KIND_LIFT_CHAIR:
     case KIND_BURNING_TREE:
     case KIND_WALKING_TREE:
-    case KIND_TREE: obstacle_rule(m); break;
+    case KIND_TREE:
+        obstacle_rule(m);
+        break;
     case KIND_ROCK:
         if (a->z <= 0) {
             obstacle_rule(m);
@@ -161,7 +167,8 @@ void player_meets(meeting &m) {
         if (m.crossed) a->dy = half(a->dy);
         if (b->sprite_id == SPRITE_PUDDLE) style_points_add(POINTS_PUDDLE);
         break;
-    default: break; // monsters act for themselves
+    default:
+        break; // monsters act for themselves
     }
 }
 
@@ -186,12 +193,15 @@ void dog_meets(meeting &m) {
 void snowboarder_meets(meeting &m) {
     actor *a = m.a;
     switch (m.b->kind) {
-    case KIND_PLAYER: style_points_add(POINTS_SNOWBOARDER_HIT); [[fallthrough]];
+    case KIND_PLAYER:
+        style_points_add(POINTS_SNOWBOARDER_HIT);
+        [[fallthrough]];
     case KIND_WANDERER:
     case KIND_SNOWBOARDER:
     case KIND_TREE:
     case KIND_ROCK:
-        if (a->z < m.b_top && a->appearance != BOARD_TUMBLE_FIRST) m.appearance = BOARD_TUMBLE_FIRST;
+        if (a->z < m.b_top && a->appearance != BOARD_TUMBLE_FIRST)
+            m.appearance = BOARD_TUMBLE_FIRST;
         break;
     case KIND_BUMP:
     case KIND_RAMP:
@@ -201,7 +211,8 @@ void snowboarder_meets(meeting &m) {
             sound_play(SOUND_BOARD_TAKE_OFF);
         }
         break;
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -233,11 +244,9 @@ void walking_tree_meets(meeting &m) {
 } // namespace
 
 void collision_outcome(actor *a, actor *b) {
-    VOK_CHECK(a != nullptr && b != nullptr);
-    if (a == nullptr || b == nullptr) return;
+    if (!VOK_CHECK(a != nullptr && b != nullptr)) return;
     if (a->kind >= KIND_SNOW_PATCH) return; // scenery never acts
-    VOK_CHECK(a->kind >= 0);
-    if (a->kind < 0) return;
+    if (!VOK_CHECK(a->kind >= 0)) return;
     // Something taken off the slope earlier in this pass (the caught player) does no more:
     // a removed figure that went on crashing would change the sprite of a dead record, and
     // the density cap would count its area for the rest of the game.
@@ -245,16 +254,29 @@ void collision_outcome(actor *a, actor *b) {
 
     meeting m = meeting_of(a, b);
     switch (a->kind) {
-    case KIND_PLAYER: player_meets(m); break;
-    case KIND_WANDERER: wanderer_meets(m); break;
-    case KIND_DOG: dog_meets(m); break;
-    case KIND_SNOWBOARDER: snowboarder_meets(m); break;
+    case KIND_PLAYER:
+        player_meets(m);
+        break;
+    case KIND_WANDERER:
+        wanderer_meets(m);
+        break;
+    case KIND_DOG:
+        dog_meets(m);
+        break;
+    case KIND_SNOWBOARDER:
+        snowboarder_meets(m);
+        break;
     case KIND_MONSTER_1:
     case KIND_MONSTER_2:
     case KIND_MONSTER_3:
-    case KIND_MONSTER_4: monster_meets(m); break;
-    case KIND_WALKING_TREE: walking_tree_meets(m); break;
-    default: break; // lift chairs and burning trees take no notice
+    case KIND_MONSTER_4:
+        monster_meets(m);
+        break;
+    case KIND_WALKING_TREE:
+        walking_tree_meets(m);
+        break;
+    default:
+        break; // lift chairs and burning trees take no notice
     }
     actor_set_appearance(a, m.appearance);
 }

@@ -6,21 +6,15 @@
 
 struct actor;
 
-// Scenery sprites the rules tell apart.
-constexpr uint16_t SPRITE_STUMP = 46;
-constexpr uint16_t SPRITE_DEAD_TREE = 50;
-constexpr uint16_t SPRITE_PUDDLE = 82;
-constexpr uint16_t SPRITE_STUMP_REMAINS = 86;
-
 // Style points of the rules.
 constexpr int32_t POINTS_TAKE_OFF = 1;
-constexpr int32_t POINTS_CLEARED = 6;          // per tick spent above an obstacle
-constexpr int32_t POINTS_FIRE_PUT_OUT = 1000;  // jumping over a burning tree
-constexpr int32_t POINTS_FIRE_STARTED = 16;    // crashing into a dead tree in the air
+constexpr int32_t POINTS_CLEARED = 6;         // per tick spent above an obstacle
+constexpr int32_t POINTS_FIRE_PUT_OUT = 1000; // jumping over a burning tree
+constexpr int32_t POINTS_FIRE_STARTED = 16;   // crashing into a dead tree in the air
 constexpr int32_t POINTS_CRASH = -32;
 constexpr int32_t POINTS_REMAINS_CLEARED = 100;
-constexpr int32_t POINTS_PUDDLE = -16;         // per tick of sliding through one
-constexpr int32_t POINTS_KNOCK_DOWN = 20;      // a figure bowled over by the player
+constexpr int32_t POINTS_PUDDLE = -16;    // per tick of sliding through one
+constexpr int32_t POINTS_KNOCK_DOWN = 20; // a figure bowled over by the player
 constexpr int32_t POINTS_DOG = 3;
 constexpr int32_t POINTS_SNOWBOARDER_HIT = 20;
 

@@ -6,38 +6,46 @@
 
 #include "shell/platform.h"
 #include "sim/movers.h"
-#include "sim/placement.h"
 #include "sim/spawn.h"
 #include "sim/tick.h"
 #include "world/actor.h"
 #include "world/camera.h"
+#include "world/placement.h"
+#include "world/wrap16.h"
 
 const monster_home monster_homes[MONSTER_COUNT] = {
-    {KIND_MONSTER_1, 0, -2060, false, -2000, -1, 0, -10},   // above the top of the slope
-    {KIND_MONSTER_2, 0, 32060, false, 32000, +1, 0, 26},    // far down
-    {KIND_MONSTER_3, -16060, 0, true, -16000, -1, -16, 0},  // far left
-    {KIND_MONSTER_4, 16060, 0, true, 16000, +1, 16, 0},     // far right
+    {KIND_MONSTER_1, 0, -2060, false, -2000, -1, 0, -10},  // above the top of the slope
+    {KIND_MONSTER_2, 0, 32060, false, 32000, +1, 0, 26},   // far down
+    {KIND_MONSTER_3, -16060, 0, true, -16000, -1, -16, 0}, // far left
+    {KIND_MONSTER_4, 16060, 0, true, 16000, +1, 16, 0},    // far right
 };
 
 namespace {
-
-int16_t wrap16(int32_t v) { return static_cast<int16_t>(v); }
 
 constexpr int16_t STANDING_JUMP_CHANCE = 10; // one in n
 constexpr int16_t HOP_SPEED = 1;             // a walking monster's hop: three ticks long
 constexpr int16_t STANDING_JUMP_SPEED = 4;
 
-int16_t zone_coordinate(const monster_home &h, int16_t x, int16_t y) { return h.along_x ? x : y; }
+int16_t zone_coordinate(const monster_home &h, int16_t x, int16_t y) {
+    return h.along_x ? x : y;
+}
 
-// The meal: which frame follows which, by the time since the catch.
+// The meal: which frame follows which, by the time since the catch. The first two frames of
+// the seizing and the two of the belly patting alternate.
 int32_t meal_frame(int32_t now, int32_t t) {
     switch (now) {
-    case 50: return 51;
-    case 51: return t >= MEAL_FIRST_BITE ? 52 : 50;
-    case 52: return t > MEAL_CHEW ? 53 : 52;
-    case 53: return t > MEAL_SWALLOW ? 54 : 53;
-    case 54: return 55;
-    default: return t >= MEAL_END ? MONSTER_STAND : 54; // 55
+    case MONSTER_SEIZE_1:
+        return MONSTER_SEIZE_2;
+    case MONSTER_SEIZE_2:
+        return t >= MEAL_FIRST_BITE ? MONSTER_SEIZE_3 : MONSTER_SEIZE_1;
+    case MONSTER_SEIZE_3:
+        return t > MEAL_CHEW ? MONSTER_SWALLOW : MONSTER_SEIZE_3;
+    case MONSTER_SWALLOW:
+        return t > MEAL_SWALLOW ? MONSTER_PAT_1 : MONSTER_SWALLOW;
+    case MONSTER_PAT_1:
+        return MONSTER_PAT_2;
+    default: // MONSTER_PAT_2
+        return t >= MEAL_END ? MONSTER_STAND : MONSTER_PAT_1;
     }
 }
 
@@ -65,11 +73,9 @@ bool player_in_zone(const monster_home &h, int16_t x, int16_t y) {
 }
 
 void monster_behaviour(placement *p) {
-    VOK_CHECK(p != nullptr);
-    if (p == nullptr) return;
+    if (!VOK_CHECK(p != nullptr)) return;
     const monster_home *home = monster_home_of(p->kind);
-    VOK_CHECK(home != nullptr);
-    if (home == nullptr) return;
+    if (!VOK_CHECK(home != nullptr)) return;
     const int32_t before = p->appearance;
 
     if (p->z > 0) {

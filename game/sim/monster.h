@@ -9,9 +9,9 @@
 struct monster_home {
     int32_t kind;
     int16_t start_x, start_y;
-    bool along_x;            // the bound is on x (else on y)
-    int16_t edge;            // where the zone begins
-    int16_t side;            // -1: the zone is at or below edge; +1: at or above it
+    bool along_x;             // the bound is on x (else on y)
+    int16_t edge;             // where the zone begins
+    int16_t side;             // -1: the zone is at or below edge; +1: at or above it
     int16_t home_dx, home_dy; // target velocity of the walk home
 };
 
@@ -30,7 +30,7 @@ constexpr int16_t CHASE_UP_LIMIT = 10;
 constexpr int16_t CHASE_DOWN_LIMIT = 26;
 
 // The meal's timing, in milliseconds since the catch.
-constexpr int32_t MEAL_FIRST_BITE = 500;  // 50/51 alternate until here, then 52
-constexpr int32_t MEAL_CHEW = 700;        // 52 until strictly after this, then 53
-constexpr int32_t MEAL_SWALLOW = 1000;    // 53 until strictly after this, then 54/55
-constexpr int32_t MEAL_END = 3000;        // back to standing
+constexpr int32_t MEAL_FIRST_BITE = 500; // seize 1 and 2 alternate until here, then seize 3
+constexpr int32_t MEAL_CHEW = 700;       // seize 3 until strictly after this, then swallow
+constexpr int32_t MEAL_SWALLOW = 1000;   // swallow until strictly after this, then pat 1 and 2
+constexpr int32_t MEAL_END = 3000;       // back to standing

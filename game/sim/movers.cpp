@@ -3,17 +3,17 @@
 // position and appearance while it is near the view.
 #include "sim/movers.h"
 
-#include "play/player.h"
+#include "play/motion.h"
 #include "shell/platform.h"
 #include "sim/collision.h"
-#include "sim/placement.h"
 #include "sim/spawn.h"
 #include "world/actor.h"
 #include "world/camera.h"
+#include "world/placement.h"
+#include "world/sprites.h"
+#include "world/wrap16.h"
 
 namespace {
-
-int16_t wrap16(int32_t v) { return static_cast<int16_t>(v); }
 
 // Movers this far beyond the rows of the keep area get their actor already.
 constexpr int32_t MOVER_SCAN_MARGIN = 60;
@@ -32,16 +32,15 @@ constexpr int16_t DOG_TROT_SPEED = 4;
 // The record of appearance a in one block of the motion table; null, reported, outside it.
 const motion_record *block_record(const motion_record *block, int32_t first, int32_t count,
                                   int32_t a) {
-    VOK_CHECK(a >= first && a < first + count);
-    if (a < first || a >= first + count) return nullptr;
-    return &block[a - first];
+    const motion_record *r = motion_block_record(block, first, count, a);
+    VOK_CHECK(r != nullptr);
+    return r;
 }
 
 } // namespace
 
 void wanderer_step(actor *a) {
-    VOK_CHECK(a != nullptr);
-    if (a == nullptr) return;
+    if (!VOK_CHECK(a != nullptr)) return;
     // Once knocked down a wanderer lies where it fell for good.
     if (a->appearance >= WANDERER_FALLEN) return;
     const motion_record *r = block_record(motion_table.wanderer, MOTION_WANDERER_FIRST,
@@ -54,8 +53,7 @@ void wanderer_step(actor *a) {
 }
 
 void dog_step(actor *a) {
-    VOK_CHECK(a != nullptr);
-    if (a == nullptr) return;
+    if (!VOK_CHECK(a != nullptr)) return;
     int32_t next = a->appearance;
     switch (a->appearance) {
     case DOG_TROT_1:
@@ -88,14 +86,15 @@ void dog_step(actor *a) {
         actor_advance(a);
         next = DOG_TROT_1;
         break;
-    default: actor_advance(a); break;
+    default:
+        actor_advance(a);
+        break;
     }
     actor_set_appearance(a, next);
 }
 
 void snowboarder_step(actor *a) {
-    VOK_CHECK(a != nullptr);
-    if (a == nullptr) return;
+    if (!VOK_CHECK(a != nullptr)) return;
     const int32_t now = a->appearance;
     const motion_record *r = block_record(motion_table.snowboarder, MOTION_SNOWBOARDER_FIRST,
                                           MOTION_SNOWBOARDER_COUNT, now);
@@ -117,8 +116,7 @@ void snowboarder_step(actor *a) {
 }
 
 void burning_tree_step(actor *a) {
-    VOK_CHECK(a != nullptr);
-    if (a == nullptr) return;
+    if (!VOK_CHECK(a != nullptr)) return;
     const int32_t now = a->appearance;
     VOK_CHECK(now >= FIRE_FIRST && now <= FIRE_LAST);
     const int32_t next = (now >= FIRE_FIRST && now < FIRE_LAST) ? now + 1 : FIRE_FIRST;
@@ -126,8 +124,7 @@ void burning_tree_step(actor *a) {
 }
 
 void walking_tree_step(actor *a) {
-    VOK_CHECK(a != nullptr);
-    if (a == nullptr) return;
+    if (!VOK_CHECK(a != nullptr)) return;
     int32_t next = a->appearance;
     switch (a->appearance) {
     case WALKER_STAND:
@@ -158,7 +155,9 @@ void walking_tree_step(actor *a) {
         actor_advance(a);
         next = WALKER_MID;
         break;
-    default: VOK_CHECK(!"walking tree appearance out of range"); break;
+    default:
+        VOK_CHECK(!"walking tree appearance out of range");
+        break;
     }
     actor_set_appearance(a, next);
 }
@@ -168,8 +167,7 @@ void mover_list_step() {
     const int16_t hi = wrap16(keep_area.bottom - view_origin_y + MOVER_SCAN_MARGIN);
     // All of them, near or far: the lift keeps running and the monsters keep their places
     // while nobody looks.
-    for (placement *p = chair_monster_list.first; p != nullptr && p < chair_monster_list.end;
-         ++p) {
+    for (placement *p = chair_monster_list.first; p != nullptr && p < chair_monster_list.end; ++p) {
         mover_placement_step(p);
         const int16_t relative_y = wrap16(p->y - camera_y);
         if (relative_y >= lo && relative_y < hi) placement_bring_in(p);
@@ -177,18 +175,23 @@ void mover_list_step() {
 }
 
 void mover_placement_step(placement *p) {
-    VOK_CHECK(p != nullptr);
-    if (p == nullptr) return;
+    if (!VOK_CHECK(p != nullptr)) return;
     p->x = wrap16(p->x + p->dx);
     p->y = wrap16(p->y + p->dy);
     p->z = wrap16(p->z + p->dz);
     switch (p->kind) {
-    case KIND_LIFT_CHAIR: lift_chair_behaviour(p); break;
+    case KIND_LIFT_CHAIR:
+        lift_chair_behaviour(p);
+        break;
     case KIND_MONSTER_1:
     case KIND_MONSTER_2:
     case KIND_MONSTER_3:
-    case KIND_MONSTER_4: monster_behaviour(p); break;
-    default: VOK_CHECK(!"a placement that does not move in the mover list"); break;
+    case KIND_MONSTER_4:
+        monster_behaviour(p);
+        break;
+    default:
+        VOK_CHECK(!"a placement that does not move in the mover list");
+        break;
     }
     if (actor *a = p->actor) {
         VOK_CHECK(a->placement == p);
@@ -198,8 +201,7 @@ void mover_placement_step(placement *p) {
 }
 
 void lift_chair_behaviour(placement *p) {
-    VOK_CHECK(p != nullptr);
-    if (p == nullptr) return;
+    if (!VOK_CHECK(p != nullptr)) return;
     if (p->y <= LIFT_TOP_Y) {
         // The riders got off at the top; the chair goes down the other line empty.
         p->appearance = CHAIR_EMPTY;

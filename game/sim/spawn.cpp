@@ -2,34 +2,83 @@
 // obstacle just beyond the edge of the view, in the mix of the corridor it falls in.
 #include "sim/spawn.h"
 
+#include <span>
+
 #include "shell/platform.h"
+#include "sim/courses.h"
 #include "world/actor.h"
 #include "world/camera.h"
+#include "world/sprites.h"
+#include "world/wrap16.h"
 
 uint32_t random_state = 1;
 
 namespace {
 
-int16_t wrap16(int32_t v) {
-    return static_cast<int16_t>(v);
-}
+// The mix of one part of the slope: nothing while its density cap is exceeded, else one
+// weighted pick. The tree-slalom forest may be four times as crowded as the open slope, the
+// slalom corridor only half as crowded.
+struct zone_mix {
+    int32_t divisor;
+    std::span<const weighted_choice> kinds;
+};
 
-// Density divisors: the tree-slalom forest may be four times as crowded as the open slope,
-// the slalom corridor only half as crowded.
-constexpr int32_t OPEN_DIVISOR = 32;
-constexpr int32_t SLALOM_DIVISOR = 64;
-constexpr int32_t TREE_SLALOM_DIVISOR = 16;
-constexpr int32_t FREESTYLE_DIVISOR = 32;
+// clang-format off
+constexpr weighted_choice OPEN_SLOPE_KINDS[] = {
+    {50, KIND_WALKING_TREE},
+    {500, KIND_TREE},
+    {700, KIND_BUMP},
+    {750, KIND_SNOW_PATCH},
+    {950, KIND_ROCK},
+    {970, KIND_RAMP},
+    {990, KIND_WANDERER},
+    {1000, KIND_DOG},
+};
+constexpr weighted_choice SLALOM_KINDS[] = {
+    {1, KIND_SNOW_PATCH},
+};
+constexpr weighted_choice TREE_SLALOM_KINDS[] = {
+    {1, KIND_DOG},
+    {64, KIND_TREE},
+};
+constexpr weighted_choice FREESTYLE_KINDS[] = {
+    {2, KIND_WALKING_TREE},
+    {20, KIND_TREE},
+    {50, KIND_BUMP},
+    {60, KIND_SNOW_PATCH},
+    {80, KIND_ROCK},
+    {100, KIND_RAMP},
+};
+
+// The sprite a static obstacle of a kind gets.
+constexpr weighted_choice TREE_SPRITES[] = {
+    {1, SPRITE_DEAD_TREE},
+    {2, SPRITE_TALL_TREE},
+    {8, SPRITE_TREE},
+};
+constexpr weighted_choice ROCK_SPRITES[] = {
+    {1, SPRITE_STUMP},
+    {4, SPRITE_ROCK},
+};
+constexpr weighted_choice BUMP_SPRITES[] = {
+    {1, SPRITE_LARGE_BUMP},
+    {3, SPRITE_SMALL_BUMP},
+};
+// clang-format on
+
+constexpr zone_mix OPEN_SLOPE{32, OPEN_SLOPE_KINDS};
+constexpr zone_mix SLALOM_ZONE{64, SLALOM_KINDS};
+constexpr zone_mix TREE_SLALOM_ZONE{16, TREE_SLALOM_KINDS};
+constexpr zone_mix FREESTYLE_ZONE{32, FREESTYLE_KINDS};
+
+int32_t zone_choice(const zone_mix &mix) {
+    if (density_cap_exceeded(mix.divisor)) return CHOICE_NOTHING;
+    return weighted_pick(mix.kinds);
+}
 
 constexpr int16_t SPAWN_MARGIN = 60;
 
 } // namespace
-
-const spawn_zone spawn_zones[SPAWN_ZONE_COUNT] = {
-    {-576, -320, 640, 8640, choose_slalom_zone},
-    {320, 512, 640, 16640, choose_tree_slalom_zone},
-    {-160, 160, 640, 16640, choose_freestyle_zone},
-};
 
 void random_seed(uint32_t seed) {
     random_state = seed;
@@ -42,8 +91,7 @@ int16_t random_number() {
 
 int16_t random_below(int16_t n) {
     const int16_t r = random_number();
-    VOK_CHECK(n > 0);
-    if (n <= 0) return 0;
+    if (!VOK_CHECK(n > 0)) return 0;
     return wrap16(static_cast<int32_t>(r) % static_cast<int32_t>(n));
 }
 
@@ -75,8 +123,8 @@ world_point spawn_position(int dir) {
 }
 
 int32_t (*spawn_chooser_at(int16_t x, int16_t y))() {
-    for (const spawn_zone &z : spawn_zones)
-        if (x >= z.x_min && x <= z.x_max && y >= z.y_min && y <= z.y_max) return z.chooser;
+    for (const course &c : courses)
+        if (x >= c.left_x && x <= c.right_x && y >= START_Y && y <= c.finish_y) return c.chooser;
     return choose_general;
 }
 
@@ -84,54 +132,43 @@ bool density_cap_exceeded(int32_t divisor) {
     return total_sprite_area > keep_area_pixels / divisor;
 }
 
+int32_t weighted_pick(std::span<const weighted_choice> rows) {
+    // A single row is a sure thing: it takes no draw, and the seeded slope depends on that.
+    if (rows.size() == 1) return rows[0].value;
+    const int16_t r = random_below(rows.back().below);
+    for (const weighted_choice &row : rows)
+        if (r < row.below) return row.value;
+    return rows.back().value;
+}
+
 int32_t choose_general() {
-    if (density_cap_exceeded(OPEN_DIVISOR)) return CHOICE_NOTHING;
-    const int16_t r = random_below(1000);
-    if (r < 50) return KIND_WALKING_TREE;
-    if (r < 500) return KIND_TREE;
-    if (r < 700) return KIND_BUMP;
-    if (r < 750) return KIND_SNOW_PATCH;
-    if (r < 950) return KIND_ROCK;
-    if (r < 970) return KIND_RAMP;
-    if (r < 990) return KIND_WANDERER;
-    return KIND_DOG;
+    return zone_choice(OPEN_SLOPE);
 }
 
 int32_t choose_slalom_zone() {
-    if (density_cap_exceeded(SLALOM_DIVISOR)) return CHOICE_NOTHING;
-    return KIND_SNOW_PATCH;
+    return zone_choice(SLALOM_ZONE);
 }
 
 int32_t choose_tree_slalom_zone() {
-    if (density_cap_exceeded(TREE_SLALOM_DIVISOR)) return CHOICE_NOTHING;
-    return random_below(64) == 0 ? KIND_DOG : KIND_TREE;
+    return zone_choice(TREE_SLALOM_ZONE);
 }
 
 int32_t choose_freestyle_zone() {
-    if (density_cap_exceeded(FREESTYLE_DIVISOR)) return CHOICE_NOTHING;
-    const int16_t r = random_below(100);
-    if (r < 2) return KIND_WALKING_TREE;
-    if (r < 20) return KIND_TREE;
-    if (r < 50) return KIND_BUMP;
-    if (r < 60) return KIND_SNOW_PATCH;
-    if (r < 80) return KIND_ROCK;
-    return KIND_RAMP;
+    return zone_choice(FREESTYLE_ZONE);
 }
 
 uint16_t obstacle_sprite(int32_t kind) {
     switch (kind) {
     case KIND_SNOW_PATCH:
-        return 27;
-    case KIND_TREE: {
-        const int16_t r = random_below(8);
-        return r == 0 ? 50 : r == 1 ? 51 : 49; // dead, tall, plain
-    }
+        return SPRITE_SNOW_PATCH;
+    case KIND_TREE:
+        return static_cast<uint16_t>(weighted_pick(TREE_SPRITES));
     case KIND_ROCK:
-        return random_below(4) == 0 ? 46 : 45; // stump or rock
+        return static_cast<uint16_t>(weighted_pick(ROCK_SPRITES));
     case KIND_BUMP:
-        return random_below(3) == 0 ? 48 : 47; // large or small
+        return static_cast<uint16_t>(weighted_pick(BUMP_SPRITES));
     case KIND_RAMP:
-        return 52;
+        return SPRITE_RAMP;
     default:
         VOK_CHECK(!"no obstacle sprite for this kind");
         return 0;

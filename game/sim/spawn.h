@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 struct actor;
 
@@ -33,20 +34,21 @@ actor *spawn_band(int dir);
 // What a chooser returns when nothing is to be placed; no actor kind has this value.
 constexpr int32_t CHOICE_NOTHING = -1;
 
-// The corridors of the three runs get their own mix of obstacles; anywhere else is open slope.
-struct spawn_zone {
-    int16_t x_min, x_max; // inclusive
-    int16_t y_min, y_max; // inclusive
-    int32_t (*chooser)();
-};
-constexpr int SPAWN_ZONE_COUNT = 3;
-extern const spawn_zone spawn_zones[SPAWN_ZONE_COUNT];
-
-// The chooser of the first zone holding (x, y), else the open-slope chooser.
+// The corridors of the three runs (sim/courses.h) get their own mix of obstacles; anywhere
+// else is open slope. The chooser of the corridor holding (x, y), else the open-slope chooser.
 int32_t (*spawn_chooser_at(int16_t x, int16_t y))();
 
 // True when the live sprite area is above keep_area_pixels / divisor.
 bool density_cap_exceeded(int32_t divisor);
+
+// One row of a weighted choice: a draw r below the last row's bound picks the first row with
+// r < below. The rows' bounds rise; the last one is the bound of the draw.
+struct weighted_choice {
+    int16_t below;
+    int32_t value;
+};
+// Picks from rows with one random_below; a single row is picked without a draw.
+int32_t weighted_pick(std::span<const weighted_choice> rows);
 
 int32_t choose_general();
 int32_t choose_slalom_zone();

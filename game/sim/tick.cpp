@@ -5,10 +5,10 @@
 #include "shell/platform.h"
 #include "sim/collision.h"
 #include "sim/movers.h"
-#include "sim/placement.h"
 #include "sim/spawn.h"
 #include "world/actor.h"
 #include "world/camera.h"
+#include "world/placement.h"
 #include "world/redraw.h"
 #include "world/sprites.h"
 
@@ -28,12 +28,24 @@ namespace {
 
 void kind_step(actor *a) {
     switch (a->kind) {
-    case KIND_PLAYER: player_step(a); break;
-    case KIND_WANDERER: wanderer_step(a); break;
-    case KIND_DOG: dog_step(a); break;
-    case KIND_SNOWBOARDER: snowboarder_step(a); break;
-    case KIND_BURNING_TREE: burning_tree_step(a); break;
-    case KIND_WALKING_TREE: walking_tree_step(a); break;
+    case KIND_PLAYER:
+        player_step(a);
+        break;
+    case KIND_WANDERER:
+        wanderer_step(a);
+        break;
+    case KIND_DOG:
+        dog_step(a);
+        break;
+    case KIND_SNOWBOARDER:
+        snowboarder_step(a);
+        break;
+    case KIND_BURNING_TREE:
+        burning_tree_step(a);
+        break;
+    case KIND_WALKING_TREE:
+        walking_tree_step(a);
+        break;
     default:
         // Chairs and monsters only exist as actors of placements.
         VOK_CHECK(!"free actor of a placement kind");
@@ -109,7 +121,7 @@ void band_scroll() {
 
 void random_rider() {
     if (random_below(RANDOM_RIDER_CHANCE) != 0) return;
-    actor *rider = actor_create_with_appearance(KIND_SNOWBOARDER, 31);
+    actor *rider = actor_create_with_appearance(KIND_SNOWBOARDER, BOARD_LEFT);
     if (rider == nullptr) return;
     const world_point p = spawn_position(DIRECTION_UP);
     actor_move(rider, p.x, p.y, 0);
@@ -144,6 +156,7 @@ void frame_tick() {
     redraw(window_surface, view_rect);
     redraw_permit = true;
 
-    if (static_cast<int32_t>(current_tick_time - last_status_refresh_time) > STATUS_REFRESH_INTERVAL)
+    if (static_cast<int32_t>(current_tick_time - last_status_refresh_time) >
+        STATUS_REFRESH_INTERVAL)
         status_refresh(status_dc);
 }

@@ -25,7 +25,8 @@ extern void (*collision_pair_observer)(actor *first, actor *second);
 void frame_tick();
 void world_update();
 
-// The steps of world_update that are its own (the others belong to the Parts it calls).
+// The steps of world_update that belong to the tick itself; between them it runs the
+// placement scans, the movers and the removal of dead actors.
 void actor_pass();     // every actor acts, then what left the keep area is culled
 void collision_pass(); // every overlapping pair in which something changed meets
 void band_scroll();    // camera travel since the start of the tick becomes edge bands

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "shell/platform.h"
-#include "sim/placement.h"
 #include "support/world_fixture.h"
 #include "world/actor.h"
 #include "world/camera.h"
+#include "world/placement.h"
 #include "world/sprites.h"
 
 namespace {
@@ -162,10 +164,24 @@ TEST_F(ActorStore, RemovalClearsThePlacementBackLinkAndChecksIt) {
     EXPECT_EQ(p.actor, nullptr);
     EXPECT_EQ(q.actor, nullptr);
     EXPECT_EQ(check_report_count, 1u) << "only the broken back-link is reported";
+
+    // A placement that points at some other record is reported, and the removal lets go of it
+    // all the same.
+    actor *c = place_sprite(KIND_GATE_FLAG, 23, 0, 0);
+    actor *other = place_sprite(KIND_GATE_FLAG, 24, 0, 0);
+    placement r{};
+    r.actor = other;
+    c->placement = &r;
+    actor_mark_dead(c);
+    total_sprite_area = other->sprite->area;
+    actor_remove_dead();
+    EXPECT_EQ(r.actor, nullptr);
+    EXPECT_EQ(check_report_count, 2u);
 }
 
 TEST_F(ActorStore, ExhaustedPoolReportsOnceAndCallersGoOnWithout) {
-    for (int i = 0; i < ACTOR_POOL_SIZE; ++i) ASSERT_NE(place_sprite(KIND_ROCK, 45, 0, 0), nullptr);
+    for (int i = 0; i < ACTOR_POOL_SIZE; ++i)
+        ASSERT_NE(place_sprite(KIND_ROCK, 45, 0, 0), nullptr);
     const int32_t area = total_sprite_area;
     EXPECT_EQ(actor_create_with_sprite(KIND_ROCK, 45), nullptr);
     EXPECT_EQ(check_report_count, 1u);
@@ -202,16 +218,100 @@ TEST_F(ActorStore, BadArgumentsAreReportedAndChangeNothing) {
     EXPECT_EQ(check_report_count, reports + 2);
 }
 
+// Each bad argument is reported once, and then nothing at all changes: no record is touched,
+// the pool and the placement store stay as they were, the camera does not move.
+TEST_F(ActorStore, NullAndOutOfRangeArgumentsAreReportedAndLeaveEverythingAsItWas) {
+    actor *a = shown(place_sprite(KIND_TREE, 49, 10, 20));
+    placement_list list{};
+    placement_list_reset(list);
+    placement bad_sprite{};
+    bad_sprite.sprite_id = SPRITE_COUNT;
+    bad_sprite.kind = KIND_MARKER;
+
+    const struct {
+        const char *call;
+        bool (*run)(actor *a, placement_list &list, const placement &bad); // true: right result
+    } calls[] = {
+        {"actor_set_sprite(a, SPRITE_COUNT)",
+         [](actor *a, placement_list &, const placement &) {
+             return actor_set_sprite(a, SPRITE_COUNT) == a;
+         }},
+        {"actor_set_sprite(a, 1000)",
+         [](actor *a, placement_list &, const placement &) {
+             return actor_set_sprite(a, 1000) == a;
+         }},
+        {"actor_set_sprite(null, 45)",
+         [](actor *, placement_list &, const placement &) {
+             return actor_set_sprite(nullptr, 45) == nullptr;
+         }},
+        {"placement_append with sprite id SPRITE_COUNT",
+         [](actor *, placement_list &list, const placement &bad) {
+             return placement_append(list, bad) == nullptr;
+         }},
+        {"actor_copy(null)",
+         [](actor *, placement_list &, const placement &) {
+             return actor_copy(nullptr, false) == nullptr;
+         }},
+        {"actor_set_appearance(null)",
+         [](actor *, placement_list &, const placement &) {
+             return actor_set_appearance(nullptr, 3) == nullptr;
+         }},
+        {"actor_make_ghost(null)",
+         [](actor *, placement_list &, const placement &) {
+             return actor_make_ghost(nullptr) == nullptr;
+         }},
+        {"actor_mark_dead(null)",
+         [](actor *, placement_list &, const placement &) {
+             actor_mark_dead(nullptr);
+             return true;
+         }},
+        {"actor_previous(null)",
+         [](actor *, placement_list &, const placement &) {
+             return actor_previous(nullptr) == nullptr;
+         }},
+        {"actor_screen_rect(null)",
+         [](actor *, placement_list &, const placement &) {
+             return rect_equal(actor_screen_rect(nullptr), rect{0, 0, 0, 0});
+         }},
+        {"actor_move(null)",
+         [](actor *, placement_list &, const placement &) {
+             return actor_move(nullptr, 1, 2, 3) == nullptr;
+         }},
+    };
+    for (const auto &c : calls) {
+        SCOPED_TRACE(c.call);
+        const actor before = *a;
+        actor *const world = world_list, *const free = free_actors;
+        const int32_t area = total_sprite_area;
+        const uint16_t placements = placement_count;
+        const int16_t cx = camera_x, cy = camera_y;
+        const unsigned reports = check_report_count;
+
+        EXPECT_TRUE(c.run(a, list, bad_sprite));
+        EXPECT_EQ(check_report_count, reports + 1);
+        EXPECT_EQ(std::memcmp(&before, a, sizeof before), 0) << "the actor changed";
+        EXPECT_EQ(world_list, world);
+        EXPECT_EQ(free_actors, free);
+        EXPECT_EQ(total_sprite_area, area);
+        EXPECT_EQ(placement_count, placements);
+        EXPECT_EQ(list.first, nullptr) << "the list did not start";
+        EXPECT_EQ(camera_x, cx);
+        EXPECT_EQ(camera_y, cy);
+    }
+}
+
 TEST(AppearanceTable, MapsPosesToTheirSprites) {
     const struct {
         int32_t appearance;
         uint16_t sprite;
-    } rows[] = {{0, 1}, {7, 8}, {8, 9}, {21, 22}, {22, 28}, {26, 32}, {27, 33}, {30, 36},
-                {31, 37}, {38, 44}, {39, 65}, {41, 67}, {42, 68}, {49, 75}, {50, 76},
-                {55, 81}, {56, 83}, {57, 84}, {58, 85}, {59, 84}, {60, 49}, {63, 89}};
-    for (const auto &r : rows) EXPECT_EQ(appearance_sprite[r.appearance], r.sprite) << r.appearance;
+    } rows[] = {{0, 1},   {7, 8},   {8, 9},   {21, 22}, {22, 28}, {26, 32}, {27, 33}, {30, 36},
+                {31, 37}, {38, 44}, {39, 65}, {41, 67}, {42, 68}, {49, 75}, {50, 76}, {55, 81},
+                {56, 83}, {57, 84}, {58, 85}, {59, 84}, {60, 49}, {63, 89}};
+    for (const auto &r : rows)
+        EXPECT_EQ(appearance_sprite[r.appearance], r.sprite) << r.appearance;
     const int32_t defaults[] = {6, 22, 27, 31, 39, 42, 42, 42, 42, 56, 60};
-    for (int k = 0; k < 11; ++k) EXPECT_EQ(kind_default_appearance[k], defaults[k]);
+    for (int k = 0; k < 11; ++k)
+        EXPECT_EQ(kind_default_appearance[k], defaults[k]);
     for (uint16_t id = 0; id < SPRITE_COUNT; ++id)
         EXPECT_EQ(sprite_is_flat(id), id == 27 || id == 82) << id;
 }

@@ -12,7 +12,6 @@
 #include "sim/collision.h"
 #include "sim/layout.h"
 #include "sim/movers.h"
-#include "sim/placement.h"
 #include "sim/spawn.h"
 #include "sim/tick.h"
 #include "support/play_fixture.h"
@@ -22,6 +21,7 @@
 #include "support/world_fixture.h"
 #include "world/actor.h"
 #include "world/camera.h"
+#include "world/placement.h"
 #include "world/redraw.h"
 #include "world/sprites.h"
 
@@ -56,6 +56,7 @@ TEST_F(Collision, TreeOnTheGroundGlancingPassOrCrash) {
         int16_t dy_after;
         int32_t points;
         sounds heard;
+        int32_t tree_kind = KIND_TREE;
     } rows[] = {
         {"15 apart: glancing", 15, 95, 105, 9, 2, 4, 0, {}},
         {"15 apart on the left", -15, 95, 105, 9, 2, 4, 0, {}},
@@ -64,11 +65,31 @@ TEST_F(Collision, TreeOnTheGroundGlancingPassOrCrash) {
         {"glancing uphill halves toward zero", 20, 105, 95, -3, 2, -1, 0, {}},
         {"foot lines not crossed: nothing", 0, 90, 98, 9, 2, 9, 0, {}},
         {"foot lines meet exactly: crossed", 0, 95, 100, 9, POSE_CRASHED, 9, -32, {SOUND_CRASH}},
+        {"foot lines meet from below: crossed",
+         0,
+         105,
+         100,
+         -3,
+         POSE_CRASHED,
+         -3,
+         -32,
+         {SOUND_CRASH}},
+        // A walking tree standing still looks like the plain tree, but has no side to glance by.
+        {"walking tree 15 apart: crash",
+         15,
+         95,
+         105,
+         9,
+         POSE_CRASHED,
+         9,
+         -32,
+         {SOUND_CRASH},
+         KIND_WALKING_TREE},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
         sim_fresh();
-        actor *tree = place_sprite(KIND_TREE, 49, 0, 100);
+        actor *tree = place_sprite(row.tree_kind, 49, 0, 100);
         actor *p = player_moved(2, row.player_x, row.y_before, row.y_after, 0, row.dy);
         collision_outcome(p, tree);
         EXPECT_EQ(p->appearance, row.appearance);
@@ -121,7 +142,8 @@ TEST_F(Collision, TumblingPlayerTakesNoFurtherNotice) {
 TEST_F(Collision, JumpOverATreeScoresSixOnEveryTick) {
     actor *tree = place_sprite(KIND_TREE, 49, 0, 100); // 32 high
     actor *p = player_moved(POSE_JUMP, 0, 95, 105, 33, 12);
-    for (int tick = 0; tick < 3; ++tick) collision_outcome(p, tree);
+    for (int tick = 0; tick < 3; ++tick)
+        collision_outcome(p, tree);
     EXPECT_EQ(style_points, 18);
     EXPECT_EQ(p->appearance, POSE_JUMP);
     EXPECT_EQ(p->dy, 12);
@@ -195,15 +217,27 @@ TEST_F(Collision, WalkingUphillIntoAStumpKnocksItOver) {
     EXPECT_TRUE(sounds_heard.empty());
     EXPECT_EQ(pool_invariant_violation(), "");
 
-    // Running down into one is an ordinary crash and leaves it standing.
-    sim_fresh();
-    stump = place_sprite(KIND_ROCK, SPRITE_STUMP, 0, 100);
-    p = player_moved(POSE_DOWN, 0, 95, 105, 0, 8);
-    collision_outcome(p, stump);
-    EXPECT_EQ(stump->sprite_id, SPRITE_STUMP);
-    EXPECT_EQ(p->appearance, POSE_CRASHED);
-    EXPECT_EQ(style_points, -32);
-    EXPECT_EQ(sounds_heard, sounds{SOUND_CRASH});
+    // Running down into one is an ordinary crash and leaves it standing; so is standing still
+    // (dy 0, moved there by a nudge) as the lines cross: only a climbing figure knocks it over.
+    const struct {
+        const char *name;
+        int32_t appearance;
+        int16_t y_before, y_after, dy;
+    } ordinary[] = {
+        {"running down", POSE_DOWN, 95, 105, 8},
+        {"standing still", POSE_LEFT, 105, 98, 0},
+    };
+    for (const auto &row : ordinary) {
+        SCOPED_TRACE(row.name);
+        sim_fresh();
+        stump = place_sprite(KIND_ROCK, SPRITE_STUMP, 0, 100);
+        p = player_moved(row.appearance, 0, row.y_before, row.y_after, 0, row.dy);
+        collision_outcome(p, stump);
+        EXPECT_EQ(stump->sprite_id, SPRITE_STUMP);
+        EXPECT_EQ(p->appearance, POSE_CRASHED);
+        EXPECT_EQ(style_points, -32);
+        EXPECT_EQ(sounds_heard, sounds{SOUND_CRASH});
+    }
 }
 
 TEST_F(Collision, RemainsClearedFromAboveLeaveTheSlope) {
@@ -220,7 +254,8 @@ TEST_F(Collision, RemainsClearedFromAboveLeaveTheSlope) {
     EXPECT_EQ(style_points, 100);
     EXPECT_EQ(pool_invariant_violation(), "");
     actor_remove_dead();
-    for (actor *a = world_list; a != nullptr; a = a->next) EXPECT_NE(a, remains);
+    for (actor *a = world_list; a != nullptr; a = a->next)
+        EXPECT_NE(a, remains);
 }
 
 TEST_F(Collision, RocksInTheAir) {
@@ -238,8 +273,7 @@ TEST_F(Collision, RocksInTheAir) {
         {"low over a rock, crossing: bounce", 45, 11, 95, 105, 12, 6, 1, {SOUND_TAKE_OFF}},
         {"bounce halves toward zero", 45, 3, 95, 105, 7, 3, 1, {SOUND_TAKE_OFF}},
         {"low over a rock, not crossing: nothing", 45, 5, 90, 98, 12, 0, 0, {}},
-        {"low over remains: bounce", SPRITE_STUMP_REMAINS, 5, 95, 105, 12, 6, 1,
-         {SOUND_TAKE_OFF}},
+        {"low over remains: bounce", SPRITE_STUMP_REMAINS, 5, 95, 105, 12, 6, 1, {SOUND_TAKE_OFF}},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
@@ -270,14 +304,50 @@ TEST_F(Collision, BumpAndRampTakeOffConditions) {
         int32_t points;
         sounds heard;
     } rows[] = {
-        {"bump on the snow, first touch", KIND_BUMP, 48, 80, 90, 0, 10, POSE_JUMP, 4, 1,
+        {"bump on the snow, first touch",
+         KIND_BUMP,
+         48,
+         80,
+         90,
+         0,
+         10,
+         POSE_JUMP,
+         4,
+         1,
          {SOUND_TAKE_OFF}},
-        {"bump on the snow, crossing", KIND_BUMP, 48, 95, 105, 0, 10, POSE_JUMP, 4, 1,
+        {"bump on the snow, crossing",
+         KIND_BUMP,
+         48,
+         95,
+         105,
+         0,
+         10,
+         POSE_JUMP,
+         4,
+         1,
          {SOUND_TAKE_OFF}},
-        {"bump below its top: bounce", KIND_BUMP, 48, 80, 90, 7, 10, POSE_DOWN, 5, 1,
+        {"bump below its top: bounce",
+         KIND_BUMP,
+         48,
+         80,
+         90,
+         7,
+         10,
+         POSE_DOWN,
+         5,
+         1,
          {SOUND_TAKE_OFF}},
         {"bump level with its top: nothing", KIND_BUMP, 48, 80, 90, 8, 10, POSE_DOWN, 0, 0, {}},
-        {"ramp crossed, low, downhill", KIND_RAMP, 52, 95, 105, 3, 14, POSE_JUMP, 14, 1,
+        {"ramp crossed, low, downhill",
+         KIND_RAMP,
+         52,
+         95,
+         105,
+         3,
+         14,
+         POSE_JUMP,
+         14,
+         1,
          {SOUND_TAKE_OFF}},
         {"ramp not crossed", KIND_RAMP, 52, 80, 90, 0, 14, POSE_DOWN, 0, 0, {}},
         {"ramp at half its top", KIND_RAMP, 52, 95, 105, 4, 14, POSE_DOWN, 0, 0, {}},
@@ -304,12 +374,9 @@ TEST_F(Collision, SnowPatchHopsOnlyTheStraightRunner) {
         int32_t appearance_after;
         int16_t dz_after, dy_after;
     } rows[] = {
-        {POSE_DOWN, 16, POSE_JUMP, 1, 8},
-        {POSE_DOWN, 5, POSE_JUMP, 1, 2},
-        {POSE_DOWN, 4, POSE_JUMP, 1, 4},
-        {POSE_DOWN_LEFT, 12, POSE_DOWN_LEFT, 0, 12},
-        {POSE_RIGHT, 2, POSE_RIGHT, 0, 2},
-        {POSE_JUMP, 16, POSE_JUMP, 0, 16},
+        {POSE_DOWN, 16, POSE_JUMP, 1, 8},  {POSE_DOWN, 5, POSE_JUMP, 1, 2},
+        {POSE_DOWN, 4, POSE_JUMP, 1, 4},   {POSE_DOWN_LEFT, 12, POSE_DOWN_LEFT, 0, 12},
+        {POSE_RIGHT, 2, POSE_RIGHT, 0, 2}, {POSE_JUMP, 16, POSE_JUMP, 0, 16},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.appearance);
@@ -366,7 +433,8 @@ TEST_F(Collision, PuddleCostsOnEveryTickThePlayerMovesThroughIt) {
     // Through the collision pass: the puddle never changes, so only the player's moves count.
     actor *puddle = place_sprite(KIND_MARKER, SPRITE_PUDDLE, 0, 100);
     actor *p = player_make(POSE_DOWN, 0, 0, 0, 0, 0, 100);
-    for (actor *a = world_list; a != nullptr; a = a->next) a->flags &= ~ACTOR_CHANGED;
+    for (actor *a = world_list; a != nullptr; a = a->next)
+        a->flags &= ~ACTOR_CHANGED;
     collision_pass();
     EXPECT_EQ(style_points, 0) << "a player standing in a puddle loses nothing more";
     for (int tick = 1; tick <= 3; ++tick) {
@@ -456,8 +524,8 @@ TEST_F(Collision, SnowboarderTumblesOrTakesOff) {
     const struct {
         const char *name;
         int32_t kind;
-        uint16_t sprite;  // for scenery
-        int32_t start;    // snowboarder's appearance
+        uint16_t sprite; // for scenery
+        int32_t start;   // snowboarder's appearance
         int16_t z;
         int32_t appearance;
         int16_t dz_after;
@@ -469,8 +537,15 @@ TEST_F(Collision, SnowboarderTumblesOrTakesOff) {
         {"rock", KIND_ROCK, 45, BOARD_RIGHT, 10, BOARD_TUMBLE_FIRST, 0, 0, {}},
         {"mid-tumble: starts over", KIND_ROCK, 45, 36, 0, BOARD_TUMBLE_FIRST, 0, 0, {}},
         {"player", KIND_PLAYER, 0, BOARD_LEFT, 0, BOARD_TUMBLE_FIRST, 0, 20, {}},
-        {"player, already tumbling", KIND_PLAYER, 0, BOARD_TUMBLE_FIRST, 0, BOARD_TUMBLE_FIRST,
-         0, 20, {}},
+        {"player, already tumbling",
+         KIND_PLAYER,
+         0,
+         BOARD_TUMBLE_FIRST,
+         0,
+         BOARD_TUMBLE_FIRST,
+         0,
+         20,
+         {}},
         {"wanderer", KIND_WANDERER, 0, BOARD_RIGHT, 0, BOARD_TUMBLE_FIRST, 0, 0, {}},
         {"another snowboarder", KIND_SNOWBOARDER, 0, BOARD_RIGHT, 0, BOARD_TUMBLE_FIRST, 0, 0, {}},
         {"bump", KIND_BUMP, 48, BOARD_RIGHT, 0, BOARD_AIR, 7, 0, {SOUND_BOARD_TAKE_OFF}},
@@ -541,12 +616,9 @@ TEST_F(Collision, PlayerTouchDownSounds) {
         int32_t landed;
         int sound;
     } rows[] = {
-        {POSE_JUMP, POSE_DOWN, SOUND_LANDING},
-        {POSE_AIR_LEFT, POSE_LEFT, SOUND_LANDING},
-        {POSE_AIR_RIGHT, POSE_RIGHT, SOUND_LANDING},
-        {POSE_TRICK_BACK, POSE_CRASHED, SOUND_CRASH},
-        {POSE_TUMBLING, POSE_CRASHED, SOUND_CRASH},
-        {POSE_FLIP_2, POSE_CRASHED, SOUND_CRASH},
+        {POSE_JUMP, POSE_DOWN, SOUND_LANDING},       {POSE_AIR_LEFT, POSE_LEFT, SOUND_LANDING},
+        {POSE_AIR_RIGHT, POSE_RIGHT, SOUND_LANDING}, {POSE_TRICK_BACK, POSE_CRASHED, SOUND_CRASH},
+        {POSE_TUMBLING, POSE_CRASHED, SOUND_CRASH},  {POSE_FLIP_2, POSE_CRASHED, SOUND_CRASH},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.airborne);
@@ -639,7 +711,8 @@ TEST_F(Catch, BrokenInvariantsAreReportedAndTheCatchGoesOn) {
 TEST_F(Catch, WithThePoolFullThePlayerStays) {
     actor *p = player_make(POSE_DOWN, 0, 0, 0, 0, 0, 100);
     p->flags |= ACTOR_ON_SCREEN;
-    while (free_actors != nullptr) place_sprite(KIND_MARKER, 45, 3000, 3000);
+    while (free_actors != nullptr)
+        place_sprite(KIND_MARKER, 45, 3000, 3000);
     const int32_t area = total_sprite_area;
     check_report_count = 0;
     collision_outcome(monster, p);
@@ -712,6 +785,42 @@ TEST_F(Pass, ACaughtPlayerCrashesIntoNothingLaterInThePass) {
     EXPECT_EQ(pool_invariant_violation(), "");
 }
 
+TEST_F(Pass, TwoMonstersOnThePlayerTakeHimOffOnce) {
+    // Where two home zones meet both monsters reach him in one pass; the second finds him gone.
+    placement *first = mover_placement_make(KIND_MONSTER_2, MONSTER_STAND, 0, 100);
+    placement *second = mover_placement_make(KIND_MONSTER_4, MONSTER_STAND, 0, 100);
+    actor *m1 = placement_bring_in(first);
+    actor *m2 = placement_bring_in(second);
+    actor *p = player_make(POSE_DOWN, 0, 8, 0, 0, 0, 100);
+    ASSERT_NE(m1, nullptr);
+    ASSERT_NE(m2, nullptr);
+    const int32_t area = total_sprite_area;
+    collision_pass();
+    EXPECT_TRUE(p->flags & ACTOR_DEAD);
+    EXPECT_EQ(total_sprite_area, area - p->sprite->area) << "his area is taken off once";
+    EXPECT_EQ(pool_invariant_violation(), "");
+    actor_remove_dead();
+    EXPECT_EQ(player_actor, nullptr);
+    EXPECT_EQ(pool_invariant_violation(), "");
+}
+
+TEST_F(Pass, ARowJudgesWithItsActorsChangeAsTheRowBegan) {
+    // World list from the head: r1 (changed), r2 (resting), q (resting); q overlaps both, they
+    // do not overlap each other. In q's row q first meets r1 and is knocked over, which changes
+    // it; r2 is still not met, since neither of the two had changed when the row began.
+    actor *q = mover_make(KIND_WANDERER, WANDERER_DOWN, 0, 100);
+    actor *r2 = place_sprite(KIND_TREE, 49, -20, 100);
+    actor *r1 = mover_make(KIND_WANDERER, WANDERER_DOWN, 20, 100);
+    q->flags &= ~ACTOR_CHANGED;
+    r2->flags &= ~ACTOR_CHANGED;
+    ASSERT_EQ(world_list, r1);
+    collision_pass();
+    using pair = std::pair<actor *, actor *>;
+    EXPECT_EQ(met, (std::vector<pair>{{q, r1}, {r1, q}}));
+    EXPECT_EQ(q->appearance, WANDERER_FALLEN);
+    EXPECT_TRUE(q->flags & ACTOR_CHANGED);
+}
+
 TEST_F(Pass, RemovedRemainsStopCountingTowardTheDensityCap) {
     // The player is older, so he acts first; 15 up and 10 below the remains, the two overlap.
     actor *p = player_make(POSE_JUMP, 0, 12, 15, 0, 0, 110);
@@ -762,7 +871,8 @@ TEST_F(Frames, TakeOffLandingAndCrashSoundAtTheirTicks) {
         const size_t before = sounds_heard.size();
         const int32_t z_before = p->z;
         tick();
-        for (size_t i = before; i < sounds_heard.size(); ++i) heard.emplace_back(t, sounds_heard[i]);
+        for (size_t i = before; i < sounds_heard.size(); ++i)
+            heard.emplace_back(t, sounds_heard[i]);
         if (sounds_heard.size() > before && sounds_heard.back() == SOUND_TAKE_OFF) {
             take_off_tick = t;
             EXPECT_EQ(p->appearance, POSE_JUMP);

@@ -1,18 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
+#include "play/motion.h"
 #include "play/player.h"
 #include "play/runs.h"
 #include "shell/platform.h"
 #include "sim/layout.h"
-#include "sim/placement.h"
 #include "sim/spawn.h"
 #include "sim/tick.h"
 #include "support/play_fixture.h"
 #include "support/world_fixture.h"
 #include "world/actor.h"
 #include "world/camera.h"
+#include "world/placement.h"
 #include "world/sprites.h"
 
 namespace {
@@ -226,6 +228,16 @@ TEST_F(Layout, LargeViewHoldsTheSignsInsideTheRuns) {
     EXPECT_EQ(slalom_first_gate->y, 960);
     EXPECT_EQ(tree_slalom_first_gate->x, 400);
     EXPECT_EQ(tree_slalom_first_gate->y, 1040);
+
+    // The signs may stand on the start line itself; one row below it they go up to 520. A view
+    // 1050 high has its origin at 350, so the signs would stand at 1050 - 350 - 60 = 640.
+    for (const auto &[height, y] : {std::pair{1050, 640}, std::pair{1051, 520}}) {
+        SCOPED_TRACE(height);
+        start(640, height);
+        EXPECT_EQ(slalom_list.first->y, y);
+        EXPECT_EQ(tree_slalom_list.first->y, y);
+        EXPECT_EQ(freestyle_list.first->y, y);
+    }
 }
 
 TEST_F(Layout, WideViewHoldsTheSignsAtTheRunEdges) {
@@ -420,6 +432,21 @@ TEST_F(BringIn, ExhaustedPoolIsTriedAgainLater) {
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(p->actor, a);
     EXPECT_EQ(pool_invariant_violation(), "");
+}
+
+TEST_F(BringIn, TheScanWindowEndsBeforeItsBottomRow) {
+    // 640 x 480: the scan looks at foot rows from -340 up to, but not including, 500 from the
+    // camera. A lift tower (24 x 64) standing at 500 still reaches into the keep area, so only
+    // the window keeps it out.
+    for (const auto &[y, brought_in] : {std::pair{499, true}, std::pair{500, false}}) {
+        SCOPED_TRACE(y);
+        ASSERT_TRUE(game_reset());
+        placement_list_reset(list);
+        placement *tower = add(SPRITE_LIFT_TOWER, KIND_TREE, 0, static_cast<int16_t>(y));
+        ASSERT_TRUE(rect_overlap(sprite_screen_rect(*tower->sprite, 0, tower->y, 0), keep_area));
+        placement_list_scan(list);
+        EXPECT_EQ(tower->actor != nullptr, brought_in);
+    }
 }
 
 TEST_F(BringIn, RemovalClearsTheBackLink) {

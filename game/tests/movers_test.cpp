@@ -9,7 +9,6 @@
 #include "sim/collision.h"
 #include "sim/monster.h"
 #include "sim/movers.h"
-#include "sim/placement.h"
 #include "sim/spawn.h"
 #include "sim/tick.h"
 #include "support/play_fixture.h"
@@ -17,6 +16,8 @@
 #include "support/world_fixture.h"
 #include "world/actor.h"
 #include "world/camera.h"
+#include "world/placement.h"
+#include "world/sprites.h"
 
 namespace {
 
@@ -152,7 +153,8 @@ TEST_F(Movers, DogLeavesAPuddleWhereItStood) {
 
 TEST_F(Movers, NoPuddleWithThePoolFullButTheDogGoesOn) {
     actor *dog = mover_make(KIND_DOG, DOG_BARK_2, 50, 100);
-    while (free_actors != nullptr) place_sprite(KIND_MARKER, 45, 3000, 3000);
+    while (free_actors != nullptr)
+        place_sprite(KIND_MARKER, 45, 3000, 3000);
     const int before = world_list_length();
     random_arrange({{100, 0}});
     dog_step(dog);
@@ -275,10 +277,10 @@ TEST_F(Movers, WalkingTreeSetsOffStepsAndStops) {
 // ---- The chairlift -----------------------------------------------------------------------
 
 TEST_F(Movers, ChairsTurnRoundAtBothEndsOfTheLift) {
-    placement *up = mover_placement_make(KIND_LIFT_CHAIR, CHAIR_ONE_RIDER, LIFT_UP_X, -1022, 32,
-                                         0, -CHAIR_SPEED);
-    placement *down = mover_placement_make(KIND_LIFT_CHAIR, CHAIR_EMPTY, LIFT_DOWN_X, 23550, 32,
-                                           0, CHAIR_SPEED);
+    placement *up = mover_placement_make(KIND_LIFT_CHAIR, CHAIR_ONE_RIDER, LIFT_UP_X, -1022, 32, 0,
+                                         -CHAIR_SPEED);
+    placement *down =
+        mover_placement_make(KIND_LIFT_CHAIR, CHAIR_EMPTY, LIFT_DOWN_X, 23550, 32, 0, CHAIR_SPEED);
     mover_placement_step(up);
     mover_placement_step(down);
     EXPECT_EQ(up->y, -1024);
@@ -297,15 +299,15 @@ TEST_F(Movers, ChairsTurnRoundAtBothEndsOfTheLift) {
 }
 
 TEST_F(Movers, OnlyAChairInSightLosesARider) {
-    placement *far = mover_placement_make(KIND_LIFT_CHAIR, CHAIR_FULL, LIFT_UP_X, 9000, 32, 0,
-                                          -CHAIR_SPEED);
+    placement *far =
+        mover_placement_make(KIND_LIFT_CHAIR, CHAIR_FULL, LIFT_UP_X, 9000, 32, 0, -CHAIR_SPEED);
     const uint32_t stream = random_state;
     lift_chair_behaviour(far);
     EXPECT_EQ(random_state, stream) << "a chair without an actor draws nothing";
     EXPECT_EQ(far->appearance, CHAIR_FULL);
 
-    placement *near = mover_placement_make(KIND_LIFT_CHAIR, CHAIR_FULL, LIFT_UP_X, 100, 32, 0,
-                                           -CHAIR_SPEED);
+    placement *near =
+        mover_placement_make(KIND_LIFT_CHAIR, CHAIR_FULL, LIFT_UP_X, 100, 32, 0, -CHAIR_SPEED);
     actor *chair = placement_bring_in(near);
     ASSERT_NE(chair, nullptr);
     random_arrange({{1000, NOT_ZERO}});
@@ -335,10 +337,10 @@ TEST_F(Movers, OnlyAChairInSightLosesARider) {
 }
 
 TEST_F(Movers, TheMoverListStepsEveryPlacementAndBringsInTheNearOnes) {
-    placement *near = mover_placement_make(KIND_LIFT_CHAIR, CHAIR_EMPTY, LIFT_DOWN_X, 100, 32, 0,
-                                           CHAIR_SPEED);
-    placement *far = mover_placement_make(KIND_LIFT_CHAIR, CHAIR_FULL, LIFT_UP_X, 9000, 32, 0,
-                                          -CHAIR_SPEED);
+    placement *near =
+        mover_placement_make(KIND_LIFT_CHAIR, CHAIR_EMPTY, LIFT_DOWN_X, 100, 32, 0, CHAIR_SPEED);
+    placement *far =
+        mover_placement_make(KIND_LIFT_CHAIR, CHAIR_FULL, LIFT_UP_X, 9000, 32, 0, -CHAIR_SPEED);
     placement *monster = mover_placement_make(KIND_MONSTER_3, MONSTER_STAND, -16060, 0);
     mover_list_step();
     EXPECT_EQ(near->y, 102);
@@ -353,6 +355,31 @@ TEST_F(Movers, TheMoverListStepsEveryPlacementAndBringsInTheNearOnes) {
     EXPECT_EQ(near->actor->y, 104) << "the actor mirrors its placement";
     EXPECT_EQ(world_list_length(), 1);
     EXPECT_EQ(check_report_count, 0u);
+}
+
+TEST_F(Movers, TheMoverScanWindowEndsBeforeItsBottomRowAndWrapsAt16Bits) {
+    // 640 x 480: the scan takes relative rows -340 up to, but not including, 500. A chair high
+    // enough (z 100) still shows inside the keep area at 500, so only the window keeps it out.
+    // With the camera near the bottom of the world, a chair near its top is 100 rows ahead.
+    const struct {
+        const char *name;
+        int16_t camera_y, chair_y;
+        bool brought_in;
+    } rows[] = {
+        {"last row of the window", 0, 499, true},
+        {"the window's bottom row", 0, 500, false},
+        {"ahead across the wrap", 32700, -32736, true},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        sim_fresh();
+        camera_y = row.camera_y;
+        placement *chair =
+            mover_placement_make(KIND_LIFT_CHAIR, CHAIR_EMPTY, LIFT_DOWN_X, row.chair_y, 100);
+        mover_list_step();
+        EXPECT_EQ(chair->actor != nullptr, row.brought_in);
+        EXPECT_EQ(check_report_count, 0u);
+    }
 }
 
 TEST_F(Movers, MoverListInvariantsAreReported) {
@@ -412,7 +439,8 @@ TEST_F(Monster, ChaseJumpsToTheEdgeOfTheViewAndHops) {
     EXPECT_EQ(m->x, 17060 - 640 + 3 * 16);
     EXPECT_EQ(m->z, 0);
     EXPECT_EQ(m->appearance, MONSTER_DOWN_2);
-    for (int i = 0; i < 9; ++i) mover_placement_step(m);
+    for (int i = 0; i < 9; ++i)
+        mover_placement_step(m);
     EXPECT_EQ(sounds_heard, sounds{SOUND_ROAR}) << "one roar for the whole chase";
 
     // Standing again (the player left its zone), it roars anew when the next chase begins.
@@ -436,13 +464,30 @@ TEST_F(Monster, ChaseVelocityByDirection) {
          MONSTER_DOWN_1},
         {"far right, far down", KIND_MONSTER_4, 16060, 0, 16100, 700, 16, 26, 16060, 220,
          MONSTER_DOWN_1},
-        {"far left", KIND_MONSTER_3, -16060, 0, -17000, -20, -16, -10, -16360, 0,
-         MONSTER_UP_1},
-        {"left and level", KIND_MONSTER_3, -16060, 0, -16100, 0, -16, 0, -16060, 0,
-         MONSTER_LEFT_1},
+        {"far left", KIND_MONSTER_3, -16060, 0, -17000, -20, -16, -10, -16360, 0, MONSTER_UP_1},
+        {"left and level", KIND_MONSTER_3, -16060, 0, -16100, 0, -16, 0, -16060, 0, MONSTER_LEFT_1},
         {"above, far up", KIND_MONSTER_1, 0, -2060, 30, -3000, 16, -10, 0, -2520, MONSTER_UP_1},
         {"below, the lowest zone", KIND_MONSTER_2, 0, 32060, -3, 32100, -3, 26, 0, 32060,
          MONSTER_LEFT_1},
+        // The jump is for a player more than one view away: a pixel short of it the monster
+        // stays put, a pixel beyond it lands one pixel nearer. (At exactly one view the jump
+        // would land where it stands.)
+        {"a pixel short of one view right", KIND_MONSTER_4, 16060, 0, 16699, 0, 16, 0, 16060, 0,
+         MONSTER_DOWN_1},
+        {"a pixel beyond one view right", KIND_MONSTER_4, 16060, 0, 16701, 0, 16, 0, 16061, 0,
+         MONSTER_DOWN_1},
+        {"a pixel short of one view left", KIND_MONSTER_3, -16060, 0, -16699, 0, -16, 0, -16060, 0,
+         MONSTER_LEFT_1},
+        {"a pixel beyond one view left", KIND_MONSTER_3, -16060, 0, -16701, 0, -16, 0, -16061, 0,
+         MONSTER_LEFT_1},
+        {"a pixel short of one view down", KIND_MONSTER_4, 16060, 0, 16070, 479, 10, 26, 16060, 0,
+         MONSTER_DOWN_1},
+        {"a pixel beyond one view down", KIND_MONSTER_4, 16060, 0, 16070, 481, 10, 26, 16060, 1,
+         MONSTER_DOWN_1},
+        {"a pixel short of one view up", KIND_MONSTER_1, 0, -2060, 0, -2539, 0, -10, 0, -2060,
+         MONSTER_UP_1},
+        {"a pixel beyond one view up", KIND_MONSTER_1, 0, -2060, 0, -2541, 0, -10, 0, -2061,
+         MONSTER_UP_1},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
@@ -529,9 +574,9 @@ TEST_F(Monster, MealFrameBoundaries) {
         int32_t t;
         int32_t after;
     } rows[] = {
-        {50, 0, 51},    {50, 2999, 51}, {51, 499, 50},  {51, 500, 52},  {52, 700, 52},
-        {52, 701, 53},  {53, 1000, 53}, {53, 1001, 54}, {54, 1001, 55}, {55, 2999, 54},
-        {55, 3000, 42},
+        {50, 0, 51},    {50, 2999, 51}, {51, 499, 50},  {51, 500, 52},
+        {52, 700, 52},  {52, 701, 53},  {53, 1000, 53}, {53, 1001, 54},
+        {54, 1001, 55}, {55, 2999, 54}, {55, 3000, 42},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(std::to_string(row.before) + " at " + std::to_string(row.t));
@@ -570,12 +615,24 @@ TEST_F(Monster, TheWholeMealAtFortyMillisecondTicks) {
         const auto [t, a] = frames[i];
         SCOPED_TRACE(t);
         const int32_t previous = i > 0 ? frames[i - 1].second : 0;
-        if (t < 500) { EXPECT_TRUE(a == 50 || a == 51) << a; }
-        if (t > 520 && t <= 700) { EXPECT_EQ(a, 52); }
-        if (t > 720 && t <= 1000) { EXPECT_EQ(a, 53); }
-        if (t > 1040) { EXPECT_TRUE(a == 54 || a == 55) << a; }
-        if (previous == 50) { EXPECT_EQ(a, 51); }
-        if (previous == 54) { EXPECT_EQ(a, 55); }
+        if (t < 500) {
+            EXPECT_TRUE(a == 50 || a == 51) << a;
+        }
+        if (t > 520 && t <= 700) {
+            EXPECT_EQ(a, 52);
+        }
+        if (t > 720 && t <= 1000) {
+            EXPECT_EQ(a, 53);
+        }
+        if (t > 1040) {
+            EXPECT_TRUE(a == 54 || a == 55) << a;
+        }
+        if (previous == 50) {
+            EXPECT_EQ(a, 51);
+        }
+        if (previous == 54) {
+            EXPECT_EQ(a, 55);
+        }
     }
     // Back to standing on the first tick at or after three seconds that follows a 55.
     EXPECT_EQ(frames.back().second, MONSTER_STAND);

@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "play/keys.h"
+#include "play/motion.h"
 #include "play/player.h"
 #include "play/runs.h"
 #include "shell/platform.h"
@@ -426,6 +428,49 @@ TEST_F(Player, ControlsWithoutAPlayerDoNothing) {
     for (auto control : controls)
         control();
     player_steer(0, 0);
+    EXPECT_EQ(check_report_count, 0u);
+}
+
+// What each key asks of the shell, decided by the key table whatever device pressed it.
+TEST_F(Player, TheKeyTableRunsControlsAndHandsTheShellItsCommands) {
+    constexpr int32_t NO_PLAYER = -1;
+    const struct {
+        int32_t pose; // the player's before the press, or NO_PLAYER
+        int key;
+        press_outcome outcome;
+        int32_t after; // the player's pose after it
+    } cases[] = {
+        {POSE_DOWN, KEY_LEFT, PRESS_CONTROLLED, POSE_DOWN_LEFT},
+        {POSE_DOWN, KEY_KEYPAD_6, PRESS_CONTROLLED, POSE_DOWN_RIGHT},
+        {POSE_DOWN, KEY_HOME, PRESS_CONTROLLED, POSE_LEFT},
+        {POSE_DOWN, KEY_ENTER, PRESS_IGNORED, POSE_DOWN},
+        {POSE_DOWN, KEY_F2, PRESS_RESTART, POSE_DOWN},
+        {POSE_DOWN, KEY_F3, PRESS_PAUSE, POSE_DOWN},
+        {POSE_DOWN, KEY_ESCAPE, PRESS_MINIMISE, POSE_DOWN},
+        {POSE_DOWN, KEY_KEYPAD_5, PRESS_IGNORED, POSE_DOWN},
+        {POSE_DOWN, KEY_KEYPAD_CENTRE, PRESS_IGNORED, POSE_DOWN},
+        {POSE_DOWN, KEY_NONE, PRESS_IGNORED, POSE_DOWN},
+        {POSE_CRASHED, KEY_LEFT, PRESS_IGNORED, POSE_CRASHED},
+        {POSE_TUMBLING, KEY_INSERT, PRESS_IGNORED, POSE_TUMBLING},
+        {POSE_CRASHED, KEY_F3, PRESS_PAUSE, POSE_CRASHED},
+        {POSE_TUMBLING, KEY_F2, PRESS_RESTART, POSE_TUMBLING},
+        {NO_PLAYER, KEY_ENTER, PRESS_RESTART, NO_PLAYER},
+        {NO_PLAYER, KEY_LEFT, PRESS_IGNORED, NO_PLAYER},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << "pose " << c.pose << " key " << c.key);
+        play_fresh();
+        if (c.pose != NO_PLAYER) player_make(c.pose, 0, 0, c.pose == POSE_TUMBLING ? 10 : 0);
+        EXPECT_EQ(game_key_pressed(c.key), c.outcome);
+        EXPECT_EQ(player_actor != nullptr ? player_actor->appearance : NO_PLAYER, c.after);
+    }
+
+    // The click jumps, also while tumbling, and starts a new game once the player is caught.
+    play_fresh();
+    EXPECT_EQ(game_click(), PRESS_RESTART);
+    player_make(POSE_TUMBLING);
+    EXPECT_EQ(game_click(), PRESS_CONTROLLED);
+    EXPECT_EQ(player_actor->appearance, POSE_JUMP);
     EXPECT_EQ(check_report_count, 0u);
 }
 

@@ -3,9 +3,11 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "play/motion.h"
 #include "play/player.h"
 #include "shell/platform.h"
 #include "sim/layout.h"
+#include "sim/movers.h"
 #include "sim/tick.h"
 #include "support/play_fixture.h"
 #include "support/redraw_fixture.h"
@@ -164,6 +166,52 @@ TEST_F(Redraw, OnlyOverlappingRectanglesFormOneGroup) {
         EXPECT_EQ(leaders(), row.groups) << row.x << "," << row.y;
         EXPECT_EQ(painted_rect_count, row.groups) << row.x << "," << row.y;
         EXPECT_EQ(redraw_stats.groups_drawn, static_cast<uint32_t>(row.groups));
+        redraw_teardown();
+    }
+}
+
+TEST_F(Redraw, AGroupThatGrowsTakesInWhatItNowMeetsEarlierInTheList) {
+    // Three stumps (16 x 11); made in this order, the world list runs b0, b1, a. A meets b1;
+    // b0 meets neither of them, only the rectangle of the two together, so the group scan has
+    // to look at b0 again after taking in b1.
+    actor *a = place_sprite(KIND_TREE, 46, 0, 50);   // (152, 119) - (168, 130)
+    actor *b1 = place_sprite(KIND_TREE, 46, 12, 58); // (164, 127) - (180, 138)
+    actor *b0 = place_sprite(KIND_TREE, 46, 18, 43); // (170, 112) - (186, 123)
+    ASSERT_EQ(world_list, b0);
+    redraw_view();
+    EXPECT_EQ(leaders(), 1);
+    EXPECT_EQ(painted_rect_count, 1);
+    picture want = picture_white(320, 240);
+    paint(want, b0);
+    paint(want, a);
+    paint(want, b1);
+    EXPECT_EQ(picture_diff(window_surface, want), "") << "a group painted white over b0";
+}
+
+TEST_F(Redraw, ANewFrameAtAnUnchangedRectangleIsPainted) {
+    // The ghost's image stays only when the actor still shows the same sprite; a new frame of
+    // the same size at the same place must reach the window.
+    const struct {
+        int32_t kind, first, next; // appearances of sprites of one size
+    } rows[] = {
+        {KIND_BURNING_TREE, FIRE_FIRST, FIRE_FIRST + 1}, // sprites 83, 84
+        {KIND_DOG, DOG_TROT_1, DOG_TROT_2},              // sprites 33, 34
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.kind);
+        redraw_fresh(320, 240);
+        actor *a = actor_create_with_appearance(row.kind, row.first);
+        actor_move(a, 0, 40, 0);
+        redraw_view();
+        const rect before = actor_screen_rect(a);
+        actor_set_appearance(a, row.next);
+        ASSERT_NE(a->partner, nullptr);
+        ASSERT_TRUE(rect_equal(actor_screen_rect(a), before));
+        redraw_view();
+        picture want = picture_white(320, 240);
+        paint(want, a);
+        EXPECT_EQ(picture_diff(window_surface, want), "");
+        EXPECT_EQ(world_list_length(), 1) << "the ghost went back to the pool";
         redraw_teardown();
     }
 }

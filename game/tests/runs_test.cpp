@@ -12,13 +12,13 @@
 #include "shell/platform.h"
 #include "shell/shell.h"
 #include "sim/layout.h"
-#include "sim/placement.h"
 #include "sim/tick.h"
 #include "support/play_fixture.h"
 #include "support/scores_fixture.h"
 #include "support/world_fixture.h"
 #include "world/actor.h"
 #include "world/camera.h"
+#include "world/placement.h"
 #include "world/sprites.h"
 
 namespace {
@@ -354,6 +354,14 @@ class RunsPaused : public Runs {
         timer_running = false;
         paused = false;
     }
+    // With the timer running, the player enters the slalom run at 1020 in the tick at 1040.
+    static void enter_slalom_running() {
+        test_clock = 1000;
+        timer_start();
+        place(-448, 630);
+        test_clock = 1040;
+        step(-448, 650, test_clock);
+    }
     void TearDown() override {
         timer_stop();
         if (main_window != nullptr) SDL_DestroyWindow(main_window);
@@ -364,11 +372,7 @@ class RunsPaused : public Runs {
 };
 
 TEST_F(RunsPaused, ATenSecondPauseDoesNotCountInTheRunTime) {
-    test_clock = 1000;
-    timer_start();
-    place(-448, 630);
-    test_clock = 1040;
-    step(-448, 650, test_clock); // in at 1020
+    enter_slalom_running();
     ASSERT_TRUE(slalom_active);
     pause_toggle();
     ASSERT_TRUE(paused);
@@ -383,22 +387,63 @@ TEST_F(RunsPaused, ATenSecondPauseDoesNotCountInTheRunTime) {
     EXPECT_EQ(stored("SS"), "-40");
 }
 
-TEST_F(RunsPaused, StepsWhilePausedCountAndTheTimeNeverRunsBackward) {
-    test_clock = 1000;
-    timer_start();
-    place(-448, 630);
-    test_clock = 1040;
-    step(-448, 650, test_clock); // in at 1020
+// A tick whose clock came straight from the counter (the helper's step, not the shell's single
+// step, which takes the stop out first): its time counts, and resuming counts the stop from
+// that last tick, so the run time never runs backward.
+TEST_F(RunsPaused, ResumingCountsTheStopFromTheLastTickAndTheTimeNeverRunsBackward) {
+    enter_slalom_running();
     pause_toggle();
     EXPECT_EQ(timer_stop_time, 1040u);
     test_clock = 3040;
-    step(-448, 660, test_clock); // a single step two seconds into the pause
+    step(-448, 660, test_clock); // a tick two seconds into the pause
     EXPECT_EQ(run_time, 2020);
     test_clock = 5040;
     pause_toggle(); // resumed two seconds after the step
     test_clock += 40;
     step(-448, 670, test_clock);
     EXPECT_EQ(run_time, 2060) << "the step's time stays counted, the rest of the pause does not";
+}
+
+// F3, then single steps ("t") through the shell as the player makes them: each step is one
+// tick of play, and the stopped time around it never counts.
+TEST_F(RunsPaused, SingleStepsWhilePausedCountOneTickAndNoStoppedTime) {
+    enter_slalom_running();
+    ASSERT_EQ(run_time, 20);
+    pause_toggle();
+    ASSERT_FALSE(timer_running);
+
+    test_clock += 10000;
+    character('t');
+    EXPECT_EQ(run_time, 60) << "ten seconds stopped, then one tick of play";
+    test_clock += 20;
+    character('t');
+    EXPECT_EQ(run_time, 80) << "a step sooner than a tick counts only the time it took";
+    test_clock += 3000;
+    character('t');
+    EXPECT_EQ(run_time, 120);
+
+    test_clock += 5000;
+    pause_toggle();
+    ASSERT_TRUE(timer_running);
+    test_clock += 40;
+    step(-448, 660, test_clock);
+    EXPECT_EQ(run_time, 160) << "resuming does not count the time since the last step";
+    EXPECT_EQ(check_report_count, 0u);
+}
+
+// A step while paused that crosses the finish line: the crossing lies inside that step's one
+// tick, not somewhere in the pause before it.
+TEST_F(RunsPaused, AFinishInASingleStepRecordsNoStoppedTime) {
+    enter_slalom_running();
+    place(-448, 8630);
+    pause_toggle();
+    test_clock += 10000;
+    actor_set_appearance(player_actor, POSE_DOWN);
+    player_actor->dy = 20; // this step goes from 8630 to 8650: the line halfway
+    character('t');
+    EXPECT_FALSE(slalom_active);
+    EXPECT_EQ(run_time, 40) << "20 ms to the pause, then half of the step's 40";
+    EXPECT_EQ(stored("SS"), "-40");
 }
 
 } // namespace

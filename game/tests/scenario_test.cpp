@@ -12,7 +12,6 @@
 #include "play/player.h"
 #include "shell/platform.h"
 #include "sim/layout.h"
-#include "sim/placement.h"
 #include "sim/spawn.h"
 #include "sim/tick.h"
 #include "support/play_fixture.h"
@@ -20,6 +19,7 @@
 #include "support/world_fixture.h"
 #include "world/actor.h"
 #include "world/camera.h"
+#include "world/placement.h"
 
 namespace {
 

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "play/motion.h"
 #include "play/player.h"
 #include "play/runs.h"
 #include "shell/platform.h"
@@ -144,7 +145,7 @@ TEST_F(Shell, EveryControlKeyRunsItsControlInBothNumberLockStates) {
     EXPECT_EQ(check_report_count, 0u);
 }
 
-TEST_F(Shell, SdlKeysBecomeTheirVirtualKeyCodes) {
+TEST_F(Shell, SdlKeysBecomeTheirGameKeyCodes) {
     const struct {
         SDL_Scancode scancode;
         SDL_Keycode keycode;
@@ -166,7 +167,7 @@ TEST_F(Shell, SdlKeysBecomeTheirVirtualKeyCodes) {
         {SDL_SCANCODE_A, SDLK_a, 0, 0},
     };
     for (const auto &r : rows)
-        EXPECT_EQ(virtual_key_of(r.scancode, r.keycode, r.mod), r.expected) << r.expected;
+        EXPECT_EQ(game_key_of(r.scancode, r.keycode, r.mod), r.expected) << r.expected;
 }
 
 TEST_F(Shell, ACrashedOrTumblingFigureIgnoresControlsButNotShellKeys) {

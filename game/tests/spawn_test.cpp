@@ -91,7 +91,9 @@ TEST_F(Spawn, PositionLiesSixtyBeyondTheEdgeAtARandomPlaceAlongIt) {
         {DIRECTION_DOWN, 580, false, -220, 640},
     };
     for (const position_case &c : cases) {
-        for (uint32_t seed : {1u, 99u, 123456u}) {
+        // Seed 777 draws 2575: 175 below 480 but 15 below 640, so it tells the view's height
+        // from its width.
+        for (uint32_t seed : {1u, 99u, 123456u, 777u}) {
             random_seed(seed);
             const int16_t offset = random_below(c.bound);
             random_seed(seed);

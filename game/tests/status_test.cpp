@@ -204,6 +204,15 @@ TEST_F(Status, TheTickRefreshesTheValuesOnEveryNinthTickAt40ms) {
     }
     EXPECT_EQ(refreshed, (std::vector<int>{9, 18, 27})) << "320 ms is not more than 327, 360 is";
     EXPECT_EQ(check_report_count, 0u);
+
+    // Right at the bound: 327 ms is not enough, 328 is.
+    const uint32_t last = last_status_refresh_time;
+    test_clock = last + 327;
+    frame_tick();
+    EXPECT_EQ(last_status_refresh_time, last);
+    test_clock = last + 328;
+    frame_tick();
+    EXPECT_EQ(last_status_refresh_time, last + 328);
 }
 
 // ---- The panel with every font a system may have ----------------------------------------

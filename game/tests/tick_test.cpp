@@ -5,8 +5,10 @@
 #include <vector>
 
 #include "shell/platform.h"
+#include "sim/movers.h"
 #include "sim/spawn.h"
 #include "sim/tick.h"
+#include "support/play_fixture.h"
 #include "support/world_fixture.h"
 #include "world/actor.h"
 #include "world/camera.h"
@@ -88,8 +90,11 @@ TEST_F(Tick, BandsAreRequestedPerFullBandOfCameraTravel) {
          0,
          0},
         // One more pixel down past 32767 wraps to -32768 and counts as one pixel of travel.
-        {"wrapping at 16 bits", {{0, 32767}, {0, -32768}}, std::vector<int>(546, DIRECTION_DOWN),
-         0, 8},
+        {"wrapping at 16 bits",
+         {{0, 32767}, {0, -32768}},
+         std::vector<int>(546, DIRECTION_DOWN),
+         0,
+         8},
     };
     for (const auto &r : rows) {
         world_fresh();
@@ -137,7 +142,8 @@ TEST_F(Tick, OnlyPairsWithAChangeMeetTheLaterActorActingFirst) {
     actor *older = place_sprite(KIND_MARKER, 54, 0, 0);
     actor *newer = place_sprite(KIND_MARKER, 54, 10, 0); // overlaps older, earlier in the list
     actor *apart = place_sprite(KIND_MARKER, 54, 400, 0);
-    for (actor *a = world_list; a != nullptr; a = a->next) a->flags &= ~ACTOR_CHANGED;
+    for (actor *a = world_list; a != nullptr; a = a->next)
+        a->flags &= ~ACTOR_CHANGED;
 
     collision_pass();
     EXPECT_TRUE(pairs.empty()) << "resting actors are never judged";
@@ -174,8 +180,8 @@ TEST_F(Tick, ThePassClearsChangesAndKeepsThePoolWhole) {
     // A crowd of scenery scattered inside and outside the keep area, ticked a while: the pool
     // holds all records, the area sum stays exact, and nothing is reported.
     for (int i = 0; i < 60; ++i)
-        place_sprite(KIND_ROCK, static_cast<uint16_t>(45 + i % 8), static_cast<int16_t>(i * 37 - 900),
-                     static_cast<int16_t>(i * 53 - 1200));
+        place_sprite(KIND_ROCK, static_cast<uint16_t>(45 + i % 8),
+                     static_cast<int16_t>(i * 37 - 900), static_cast<int16_t>(i * 53 - 1200));
     for (int t = 0; t < 50; ++t) {
         test_clock += 40;
         frame_tick();
@@ -185,6 +191,36 @@ TEST_F(Tick, ThePassClearsChangesAndKeepsThePoolWhole) {
     }
     EXPECT_EQ(check_report_count, 0u);
     EXPECT_LT(world_list_length(), 60) << "scenery far from the view was culled";
+}
+
+TEST_F(Tick, ARandomRiderDrawsItsPlaceOnlyOnceItHasARecord) {
+    // A one in 666 chance, then the place above the view: that second draw is made only for a
+    // rider who got a record, so a full pool leaves the stream one draw further on, not two.
+    for (const bool pool_full : {false, true}) {
+        SCOPED_TRACE(pool_full ? "pool full" : "records free");
+        world_fresh();
+        if (pool_full)
+            while (free_actors != nullptr)
+                place_sprite(KIND_MARKER, 45, 3000, 3000);
+        random_next_returns(0); // the chance comes up
+        const uint32_t before = random_state;
+        random_number();
+        const uint32_t after_chance = random_state;
+        const int16_t place = random_below(view_width);
+        const uint32_t after_place = random_state;
+        random_seed(before);
+        const int length = world_list_length();
+
+        random_rider();
+        EXPECT_EQ(random_state, pool_full ? after_chance : after_place);
+        EXPECT_EQ(world_list_length(), pool_full ? length : length + 1);
+        if (!pool_full) {
+            EXPECT_EQ(world_list->kind, KIND_SNOWBOARDER);
+            EXPECT_EQ(world_list->appearance, BOARD_LEFT);
+            EXPECT_EQ(world_list->x, camera_x - view_origin_x + place);
+            EXPECT_EQ(world_list->y, camera_y - view_origin_y - 60);
+        }
+    }
 }
 
 TEST_F(Tick, AFreeActorOfAPlacementKindIsReported) {

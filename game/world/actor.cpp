@@ -1,21 +1,21 @@
 #include "world/actor.h"
 
 #include "shell/platform.h"
-#include "sim/placement.h"
+#include "world/placement.h"
 #include "world/sprites.h"
 
 const uint16_t appearance_sprite[APPEARANCE_COUNT] = {
-    1,  2,  3,  4,  5,  6,  7,  8,                  // player
-    9,  10, 11, 12, 13, 14, 15, 16,                 // player
-    17, 18, 19, 20, 21, 22,                         // player
-    28, 29, 30, 31, 32,                             // wanderer
-    33, 34, 35, 36,                                 // dog
-    37, 38, 39, 40, 41, 42, 43, 44,                 // snowboarder
-    65, 66, 67,                                     // lift chair
-    68, 69, 70, 71, 72, 73, 74, 75,                 // monster
-    76, 77, 78, 79, 80, 81,                         // monster
-    83, 84, 85, 84,                                 // burning tree
-    49, 87, 88, 89,                                 // walking tree
+    1,  2,  3,  4,  5,  6,  7,  8,  // player
+    9,  10, 11, 12, 13, 14, 15, 16, // player
+    17, 18, 19, 20, 21, 22,         // player
+    28, 29, 30, 31, 32,             // wanderer
+    33, 34, 35, 36,                 // dog
+    37, 38, 39, 40, 41, 42, 43, 44, // snowboarder
+    65, 66, 67,                     // lift chair
+    68, 69, 70, 71, 72, 73, 74, 75, // monster
+    76, 77, 78, 79, 80, 81,         // monster
+    83, 84, 85, 84,                 // burning tree
+    49, 87, 88, 89,                 // walking tree
 };
 
 const int32_t kind_default_appearance[11] = {6, 22, 27, 31, 39, 42, 42, 42, 42, 56, 60};
@@ -29,12 +29,30 @@ int32_t total_sprite_area;
 
 namespace {
 
+// What every new actor starts as: no sprite, no kind, no appearance, nowhere, no flags.
 actor actor_template = {
-    nullptr, nullptr, nullptr, nullptr, 0, nullptr, KIND_NONE, APPEARANCE_NONE,
-    {0, 0, 0, 0}, {0, 0, 0, 0}, 0, 0, 0, 0, 0, 0, 0,
+    .next = nullptr,
+    .partner = nullptr,
+    .group_next = nullptr,
+    .placement = nullptr,
+    .sprite_id = 0,
+    .sprite = nullptr, // the empty sprite, once the table exists
+    .kind = KIND_NONE,
+    .appearance = APPEARANCE_NONE,
+    .screen_rect = {0, 0, 0, 0},
+    .group_rect = {0, 0, 0, 0},
+    .x = 0,
+    .y = 0,
+    .z = 0,
+    .dx = 0,
+    .dy = 0,
+    .dz = 0,
+    .flags = 0,
 };
 
-bool kind_valid(int32_t kind) { return kind >= 0 && kind < KIND_NONE; }
+bool kind_valid(int32_t kind) {
+    return kind >= 0 && kind < KIND_NONE;
+}
 
 } // namespace
 
@@ -48,7 +66,7 @@ void actor_pool_reset() {
 }
 
 actor *actor_copy(actor *source, bool insert_behind) {
-    VOK_CHECK(source != nullptr);
+    if (!VOK_CHECK(source != nullptr)) return nullptr;
     actor *a = free_actors;
     if (a == nullptr) {
         VOK_CHECK(!"actor pool exhausted");
@@ -89,7 +107,7 @@ actor *actor_create_with_sprite(int32_t kind, uint16_t sprite_id) {
 }
 
 actor *actor_set_appearance(actor *a, int32_t appearance) {
-    VOK_CHECK(a != nullptr);
+    if (!VOK_CHECK(a != nullptr)) return nullptr;
     if (appearance < 0 || appearance >= APPEARANCE_COUNT) {
         VOK_CHECK(!"appearance out of range");
         return a;
@@ -101,8 +119,8 @@ actor *actor_set_appearance(actor *a, int32_t appearance) {
 }
 
 actor *actor_set_sprite(actor *a, uint16_t sprite_id) {
-    VOK_CHECK(a != nullptr);
-    VOK_CHECK(sprite_id < SPRITE_COUNT);
+    if (!VOK_CHECK(a != nullptr)) return nullptr;
+    if (!VOK_CHECK(sprite_id < SPRITE_COUNT)) return a;
     if (sprite_id == a->sprite_id) return a;
     total_sprite_area -= a->sprite->area;
     if (a->flags & ACTOR_ON_SCREEN) actor_make_ghost(a);
@@ -119,7 +137,7 @@ actor *actor_set_sprite(actor *a, uint16_t sprite_id) {
 }
 
 actor *actor_make_ghost(actor *a) {
-    VOK_CHECK(a != nullptr);
+    if (!VOK_CHECK(a != nullptr)) return nullptr;
     VOK_CHECK(a->flags & ACTOR_ON_SCREEN);
     actor *ghost = actor_copy(a, true);
     a->partner = ghost;
@@ -132,7 +150,7 @@ actor *actor_make_ghost(actor *a) {
 }
 
 void actor_mark_dead(actor *a) {
-    VOK_CHECK(a != nullptr);
+    if (!VOK_CHECK(a != nullptr)) return;
     if (a->flags & ACTOR_ON_SCREEN) return;
     if (a->partner != nullptr) a->partner->partner = nullptr;
     a->flags |= ACTOR_DEAD;
@@ -158,6 +176,6 @@ void actor_remove_dead() {
 }
 
 actor *actor_previous(actor *a) {
-    VOK_CHECK(a != nullptr);
+    if (!VOK_CHECK(a != nullptr)) return nullptr;
     return a->partner != nullptr ? a->partner : a;
 }

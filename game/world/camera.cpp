@@ -3,6 +3,7 @@
 #include "shell/platform.h"
 #include "world/actor.h"
 #include "world/sprites.h"
+#include "world/wrap16.h"
 
 int16_t camera_x, camera_y;
 int16_t view_origin_x, view_origin_y;
@@ -12,8 +13,6 @@ rect keep_area;
 int32_t keep_area_pixels;
 
 namespace {
-
-int16_t wrap16(int32_t v) { return static_cast<int16_t>(v); }
 
 // Every actor whose window position is about to change hands its old image to a ghost first.
 void ghost_if_on_screen(actor *a) {
@@ -32,7 +31,7 @@ rect sprite_screen_rect(const sprite &s, int16_t x, int16_t y, int16_t z) {
 }
 
 rect actor_screen_rect(actor *a) {
-    VOK_CHECK(a != nullptr);
+    if (!VOK_CHECK(a != nullptr)) return rect{0, 0, 0, 0};
     if (a->flags & ACTOR_RECT_VALID) return a->screen_rect;
     VOK_CHECK(a->sprite_id != 0);
     a->screen_rect = sprite_screen_rect(*a->sprite, a->x, a->y, a->z);
@@ -41,7 +40,7 @@ rect actor_screen_rect(actor *a) {
 }
 
 actor *actor_move(actor *a, int16_t x, int16_t y, int16_t z) {
-    VOK_CHECK(a != nullptr);
+    if (!VOK_CHECK(a != nullptr)) return nullptr;
     const bool moved = x != a->x || y != a->y;
     const bool lifted = z != a->z;
     const bool tracked = a == tracked_actor;
@@ -89,8 +88,8 @@ void view_resize(const rect &client) {
     view_rect = client;
     set_view_origin(wrap16((client.left + client.right) / 2),
                     wrap16((client.top + client.bottom) / 3));
-    keep_area = {client.left - KEEP_MARGIN, client.top - KEEP_MARGIN,
-                 client.right + KEEP_MARGIN, client.bottom + KEEP_MARGIN};
+    keep_area = {client.left - KEEP_MARGIN, client.top - KEEP_MARGIN, client.right + KEEP_MARGIN,
+                 client.bottom + KEEP_MARGIN};
     view_height = wrap16(client.bottom - client.top);
     view_width = wrap16(client.right - client.left);
     keep_area_pixels = (keep_area.bottom - keep_area.top) * (keep_area.right - keep_area.left);

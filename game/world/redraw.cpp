@@ -4,6 +4,7 @@
 #include "world/actor.h"
 #include "world/camera.h"
 #include "world/sprites.h"
+#include "world/wrap16.h"
 
 surface *window_surface;
 int16_t offscreen_width;
@@ -14,10 +15,6 @@ int painted_rect_count;
 redraw_counters redraw_stats;
 
 namespace {
-
-int16_t wrap16(int32_t v) {
-    return static_cast<int16_t>(v);
-}
 
 bool has_all(const actor *a, int32_t bits) {
     return (a->flags & bits) == bits;

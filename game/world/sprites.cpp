@@ -15,7 +15,7 @@ const char *const SPRITE_LOAD_FAILURE_TEXT =
     "Whoa, like, can't load bitmaps!  Yer outa memory, duuude!";
 
 bool sprite_is_flat(uint16_t id) {
-    return id == 27 || id == 82;
+    return id == SPRITE_SNOW_PATCH || id == SPRITE_PUDDLE;
 }
 
 void sprite_table_fill_sizes() {

@@ -16,6 +16,33 @@ struct sprite {
 
 constexpr int SPRITE_COUNT = 90; // ids 0..89; record 0 is the empty sprite
 
+// The ids of the scenery the game places by sprite. Figures, chairs, monsters and burning
+// trees are placed by appearance (appearance_sprite, world/actor.h); the gate flags' ids are
+// the gates' states (play/runs.h).
+constexpr uint16_t SPRITE_SNOW_PATCH = 27;
+constexpr uint16_t SPRITE_ROCK = 45;
+constexpr uint16_t SPRITE_STUMP = 46;
+constexpr uint16_t SPRITE_SMALL_BUMP = 47;
+constexpr uint16_t SPRITE_LARGE_BUMP = 48;
+constexpr uint16_t SPRITE_TREE = 49; // the small decorated evergreen
+constexpr uint16_t SPRITE_DEAD_TREE = 50;
+constexpr uint16_t SPRITE_TALL_TREE = 51;
+constexpr uint16_t SPRITE_RAMP = 52;
+constexpr uint16_t SPRITE_TITLE = 53;
+constexpr uint16_t SPRITE_VERSION = 54;
+constexpr uint16_t SPRITE_KEYPAD_HELP = 55;
+constexpr uint16_t SPRITE_KEYS_HELP = 56;
+constexpr uint16_t SPRITE_START_BANNER_LEFT = 57; // stands at a run's left end, points right
+constexpr uint16_t SPRITE_START_BANNER_RIGHT = 58;
+constexpr uint16_t SPRITE_FINISH_BANNER_LEFT = 59;
+constexpr uint16_t SPRITE_FINISH_BANNER_RIGHT = 60;
+constexpr uint16_t SPRITE_SLALOM_SIGN = 61;
+constexpr uint16_t SPRITE_TREE_SLALOM_SIGN = 62;
+constexpr uint16_t SPRITE_FREESTYLE_SIGN = 63;
+constexpr uint16_t SPRITE_LIFT_TOWER = 64;
+constexpr uint16_t SPRITE_PUDDLE = 82;
+constexpr uint16_t SPRITE_STUMP_REMAINS = 86;
+
 // Allocated at start-up; record 0 stays empty, 1..89 are valid once the images are loaded.
 extern sprite *sprite_table;
 

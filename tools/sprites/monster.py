@@ -15,6 +15,8 @@ import sys
 W, H = 32, 48
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import canvas  # noqa: E402
+from canvas import flip, get, grid, put  # noqa: E402
 from xpm import SPRITE_DIR, write_sprite  # noqa: E402
 
 # 'w' paints white inside the figure (teeth, eye whites): it
@@ -28,40 +30,13 @@ BARE_BLACK = 'K'
 # ---------------------------------------------------------------- canvas
 
 def blank():
-    return [['.'] * W for _ in range(H)]
-
-
-def put(c, x, y, ch):
-    if 0 <= x < W and 0 <= y < H:
-        c[y][x] = ch
-
-
-def get(c, x, y):
-    if 0 <= x < W and 0 <= y < H:
-        return c[y][x]
-    return '.'
-
-
-def grid(text):
-    """ASCII art to rows; blank lines count, '-' is see-through."""
-    rows = text.split('\n')
-    if rows and rows[0] == '':
-        rows = rows[1:]
-    if rows and rows[-1] == '':
-        rows = rows[:-1]
-    return [list(r) for r in rows]
+    return canvas.blank(W, H)
 
 
 def stamp(c, art, x, y):
-    """Pastes ASCII art with its top-left corner at (x, y)."""
-    for j, row in enumerate(grid(art) if isinstance(art, str) else art):
-        for i, ch in enumerate(row):
-            if ch not in ('-', ' '):
-                put(c, x + i, y + j, ch)
-
-
-def flip(c):
-    return [row[::-1] for row in c]
+    """Pastes ASCII art with its top-left corner at (x, y); '-' and ' ' are
+    see-through."""
+    canvas.stamp(c, art, x, y, keep='- ')
 
 
 def copy(c):
@@ -92,16 +67,7 @@ def shag(c, seed):
 
 def outline(c):
     """Black 1-pixel rim around everything, 4-connected."""
-    out = copy(c)
-    for y in range(H):
-        for x in range(W):
-            if c[y][x] != '.':
-                continue
-            for nx, ny in ((x - 1, y), (x + 1, y), (x, y - 1), (x, y + 1)):
-                if is_body(get(c, nx, ny)):
-                    out[y][x] = '#'
-                    break
-    return out
+    return canvas.outline(c, is_body)
 
 
 def shade(c):

@@ -15,31 +15,21 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import pixfont  # noqa: E402  (the font every sprite batch shares)
 
+import canvas  # noqa: E402
+from canvas import blank, flip, grid  # noqa: E402
 from xpm import SIZES, SPRITE_DIR, write_sprite  # noqa: E402
 
 # mirror id -> the pose it flips
 MIRRORS = {5: 2, 6: 3, 7: 4, 9: 8, 11: 10, 16: 15, 22: 21}
 
 
-def grid(text):
-    return [list(line) for line in text.strip('\n').split('\n')]
-
-
-def blank(w, h):
-    return [['.'] * w for _ in range(h)]
-
-
-def paste(canvas, stamp, x, y):
-    """Copies the stamp's non-white pixels onto the canvas at (x, y)."""
-    for j, row in enumerate(stamp):
+def paste(c, art, x, y):
+    """Copies the art's non-white pixels onto the canvas at (x, y)."""
+    for j, row in enumerate(art):
         for i, ch in enumerate(row):
             if ch != '.':
-                canvas[y + j][x + i] = ch
-    return canvas
-
-
-def flip_h(g):
-    return [row[::-1] for row in g]
+                c[y + j][x + i] = ch
+    return c
 
 
 def flip_v(g):
@@ -74,18 +64,7 @@ NO_OUTLINE = set('.#dSC')
 
 
 def outline(g):
-    h = len(g)
-    w = len(g[0])
-    out = [row[:] for row in g]
-    for y in range(h):
-        for x in range(w):
-            if g[y][x] != '.':
-                continue
-            for nx, ny in ((x + 1, y), (x - 1, y), (x, y + 1), (x, y - 1)):
-                if 0 <= nx < w and 0 <= ny < h and g[ny][nx] not in NO_OUTLINE:
-                    out[y][x] = '#'
-                    break
-    return out
+    return canvas.outline(g, lambda ch: ch not in NO_OUTLINE)
 
 
 def finish(g):
@@ -678,7 +657,7 @@ def build():
         else:
             sprites[n] = finish([row[:] for row in g])
     for n, src in MIRRORS.items():
-        sprites[n] = flip_h(sprites[src])
+        sprites[n] = flip(sprites[src])
     for n, g in sprites.items():
         w, h = SIZES[n]
         assert len(g) == h and all(len(r) == w for r in g), (n, len(g[0]), len(g))

@@ -7,13 +7,7 @@ upper left, so the lower-right edges carry the darker shade.
 """
 import math
 
-
-def grid(text):
-    return [row for row in text.strip('\n').split('\n')]
-
-
-def flip(rows):
-    return [row[::-1] for row in rows]
+from canvas import art_lines, flip
 
 
 def recolour(rows, table):
@@ -32,7 +26,7 @@ def overlay(base, top):
 
 # The post the flags and faces stand on: grey with a dark right edge,
 # planted in a little drift of snow.
-POST = grid('''
+POST = art_lines('''
 .....d#.....
 .....d#.....
 .....d#.....
@@ -46,7 +40,7 @@ POST = grid('''
 ..ssssssss..
 ''')
 
-FLAG_LEFT = grid('''
+FLAG_LEFT = art_lines('''
 .....##.....
 ############
 #rrrrrrrrrm#
@@ -62,7 +56,7 @@ FLAG_LEFT = grid('''
 .....d#.....
 ''')
 
-FLAG_RIGHT = grid('''
+FLAG_RIGHT = art_lines('''
 .....##.....
 ############
 #bbbbbbbbbn#
@@ -78,7 +72,7 @@ FLAG_RIGHT = grid('''
 .....d#.....
 ''')
 
-FACE_HAPPY = grid('''
+FACE_HAPPY = art_lines('''
 ...######...
 .##llllll##.
 .#lllllllg#.
@@ -94,7 +88,7 @@ FACE_HAPPY = grid('''
 .....d#.....
 ''')
 
-FACE_SAD = grid('''
+FACE_SAD = art_lines('''
 ...######...
 .##rrrrrr##.
 .#rrrrrrrm#.
@@ -113,7 +107,7 @@ FACE_SAD = grid('''
 
 # ------------------------------------------------------------ rock, stump
 
-ROCK = grid('''
+ROCK = art_lines('''
 .....#######...........
 ...##sssssdd##.........
 ..#ssssssddddd#........
@@ -127,7 +121,7 @@ ROCK = grid('''
 .s###################s.
 ''')
 
-STUMP = grid('''
+STUMP = art_lines('''
 ...##########...
 .##yyyyyyyyyy##.
 #yyyyoooooooyyo#
@@ -148,14 +142,14 @@ STUMP = grid('''
 # stands out on the white slope; a few white pixels near the top are the
 # glint of the lit snow.  The outline is dark grey on the lit side and black
 # only down the shadowed flank, which keeps it soft, unlike a rock.
-BUMP_SMALL = grid('''
+BUMP_SMALL = art_lines('''
 ....dddddd......
 ..dds...ssdd....
 .dsssssssssddd#.
 dssssssssssdddd#
 ''')
 
-BUMP_LARGE = grid('''
+BUMP_LARGE = art_lines('''
 ........dddddd..........
 ......dds....sdd........
 ....ddss..sssssssd......
@@ -168,7 +162,7 @@ sssssssssssssssssdddddd#
 
 # 'w' inside a mound stamp is its white body, which hides the mounds behind
 # it when the snow patch piles them up.
-MOUND = grid('''
+MOUND = art_lines('''
 .....sssss.....
 ...sswwwwwss...
 ..swwwwwwwwss..
@@ -177,7 +171,7 @@ swwwwwwwsssssd.
 wwwwssssssssdd.
 ''')
 
-MOUND_SMALL = grid('''
+MOUND_SMALL = art_lines('''
 ....ssss...
 ..sswwwwss.
 .swwwwwsss.
@@ -209,7 +203,7 @@ def snow_patch():
 
 # The jump ramp seen from uphill: bands of the rainbow rising to the lip,
 # each band's right end in its darker half-tone, the lip's front in black.
-RAMP = grid('''
+RAMP = art_lines('''
 ...##########################...
 ..#rrrrrrrrrrrrrrrrrrrrrrrrrrm#.
 ..#yyyyyyyyyyyyyyyyyyyyyyyyyyo#.
@@ -220,7 +214,7 @@ RAMP = grid('''
 ################################
 ''')
 
-PUDDLE = grid('''
+PUDDLE = art_lines('''
 .....oooo.......
 ..oooyyyyooo....
 .oyy..yyyyyyoo..
@@ -310,7 +304,7 @@ def small_tree_body():
 
 # The star on top, then the baubles: (x, y, colour); each hangs a pixel of
 # its darker half-tone beneath it.
-STAR = grid('''
+STAR = art_lines('''
 ..yy..
 yyyyyo
 .yyyo.
@@ -342,7 +336,7 @@ def small_tree():
 
 # ------------------------------------------------------------ dead tree
 
-DEAD_TREE = grid('''
+DEAD_TREE = art_lines('''
 ..........##......#...
 ..#...#...##......#..#
 ..#..#....#o#...#.###.
@@ -424,7 +418,7 @@ def burning_tree(frame):
 
 
 # What a burnt tree leaves: a split black stump, grey ash, one ember.
-CHARRED = grid('''
+CHARRED = art_lines('''
 ..#..#..
 .#d..##.
 .#d#.#d#
@@ -444,14 +438,14 @@ sd#dd#ds
 # The walking tree is the decorated tree whose trunk turns out to be two
 # little legs; it opens its eyes (pupils toward where it walks).  Only the
 # legs and the pupils differ between the frames, the crown never moves.
-LEGS_TOGETHER = grid('''
+LEGS_TOGETHER = art_lines('''
 ..........#m#..#m#..........
 ..........#m#..#m#..........
 .........##m#..#m##.........
 ........####....####........
 ''')
 
-LEGS_STRIDE_LEFT = grid('''
+LEGS_STRIDE_LEFT = art_lines('''
 .........#m#....#m#.........
 ........#m#......#m#........
 .......#m#........#m#.......

@@ -9,14 +9,14 @@ rotated as a whole.
 import math
 
 import pixfont
-from scenery_art import grid, flip
+from canvas import art_lines, flip
 
 
 # ------------------------------------------------------------ wanderer
 
 # Green jacket, blue trousers, red bobble hat; heading down in a
 # snowplough, poles planted out to the sides.
-WANDERER_DOWN = grid('''
+WANDERER_DOWN = art_lines('''
 ...........##...........
 ..........#rr#..........
 ..........#rm#..........
@@ -50,7 +50,7 @@ d........######........d
 ''')
 
 # Drifting to the lower left: turned three-quarters, skis across the slope.
-WANDERER_LEFT = grid('''
+WANDERER_LEFT = art_lines('''
 ..........##..........
 .........#rr#.........
 .........#rm#.........
@@ -83,7 +83,7 @@ WANDERER_LEFT = grid('''
 ''')
 
 # Knocked down: sitting in the snow with stars circling the head.
-WANDERER_SEATED = grid('''
+WANDERER_SEATED = art_lines('''
 ...............y........
 ..y...........yyy.......
 .yyy.......##..y........
@@ -137,7 +137,7 @@ def wanderer_tumbling():
 
 # A golden dog trotting to the right: the head and body stay put, only the
 # legs swing (far legs in the darker tone).
-DOG_BODY = grid('''
+DOG_BODY = art_lines('''
 .............####....
 ............#yyyy#...
 ...........#yyyyyy#..
@@ -151,14 +151,14 @@ DOG_BODY = grid('''
 ..#oyyyyyyyyyyyyo#...
 ''')
 
-DOG_LEGS_APART = grid('''
+DOG_LEGS_APART = art_lines('''
 ..#o#yy#####o#yy#....
 .#o#.#yy#..#o#.#yy#..
 #o#...#yy#.#o#...#yy#
 ##....####.###...####
 ''')
 
-DOG_LEGS_TOGETHER = grid('''
+DOG_LEGS_TOGETHER = art_lines('''
 ..#oyy#######oyy#....
 ..#oyy#.....#oyy#....
 ..#oyy#.....#oyy#....
@@ -169,7 +169,7 @@ DOG_LEGS_TOGETHER = grid('''
 # shared pixel font (exactly 19 px wide, the sprite's width).
 WOOF = [''.join(row) for row in pixfont.render('WOOF!')[:5]]
 
-DOG_SEATED = grid('''
+DOG_SEATED = art_lines('''
 ...........####....
 ..........#yyyy#...
 .........#yyyyyy#..

@@ -17,6 +17,8 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import pixfont  # noqa: E402
 
+from canvas import blank, fill_points, get, outline_points, put, rect  # noqa: E402
+from signs_art import chairs, icon, title, tower, version  # noqa: E402
 from xpm import ASSETS, check, to_xpm, write_sprite  # noqa: E402
 
 # Bevel shades of the board and cloth colours: (light edge, dark edge).
@@ -29,64 +31,8 @@ SHADES = {
 
 # ---------------------------------------------------------------- canvas
 
-def blank(w, h, ch='.'):
-    return [[ch] * w for _ in range(h)]
-
-
 def size(c):
     return len(c[0]), len(c)
-
-
-def put(c, x, y, ch):
-    if 0 <= y < len(c) and 0 <= x < len(c[0]):
-        c[y][x] = ch
-
-
-def get(c, x, y):
-    if 0 <= y < len(c) and 0 <= x < len(c[0]):
-        return c[y][x]
-    return '.'
-
-
-def rect(c, x0, y0, x1, y1, ch):
-    """Fills the inclusive rectangle."""
-    for y in range(y0, y1 + 1):
-        for x in range(x0, x1 + 1):
-            put(c, x, y, ch)
-
-
-def grid(art):
-    return [list(r) for r in art.strip('\n').split('\n')]
-
-
-def stamp(c, art, x, y, keep=' '):
-    """Pastes ASCII art; `keep` characters leave the canvas alone."""
-    for j, row in enumerate(grid(art) if isinstance(art, str) else art):
-        for i, ch in enumerate(row):
-            if ch != keep:
-                put(c, x + i, y + j, ch)
-
-
-def flip(c):
-    return [list(reversed(r)) for r in c]
-
-
-def outline(c, points, ch='#', diagonal=True):
-    """Paints ch on every pixel next to the point set that is not in it."""
-    pts = set(points)
-    around = [(-1, 0), (1, 0), (0, -1), (0, 1)]
-    if diagonal:
-        around += [(-1, -1), (1, -1), (-1, 1), (1, 1)]
-    for (x, y) in pts:
-        for dx, dy in around:
-            q = (x + dx, y + dy)
-            if q not in pts:
-                put(c, q[0], q[1], ch)
-
-
-def fill_points(c, points, ch):
-    for x, y in points:
-        put(c, x, y, ch)
 
 
 def text(c, s, x, y, ink):
@@ -177,7 +123,7 @@ def arrow_points(kind, n):
 
 def arrow(c, kind, x, y, n, fill, edge='#'):
     pts = {(x + px, y + py) for px, py in arrow_points(kind, n)}
-    outline(c, pts, edge, diagonal=False)
+    outline_points(c, pts, edge, diagonal=False)
     fill_points(c, pts, fill)
 
 
@@ -301,7 +247,6 @@ def course_sign(w, h, face, words, arrow_kind, beside=False):
 # ---------------------------------------------------------------- output
 
 def build():
-    from signs_art import title, version, tower, chairs
     s = {}
     s[53] = title()
     s[54] = version()
@@ -324,7 +269,6 @@ def main():
     out = sys.argv[1] if len(sys.argv) > 1 else ASSETS
     for sid, c in build().items():
         write_sprite(os.path.join(out, 'sprites'), sid, c)
-    from signs_art import icon
     ic = icon()
     check('icon', ic, size=(32, 32), stands=False)
     with open(os.path.join(out, 'icon.xpm'), 'w') as f:

@@ -1,10 +1,10 @@
 """The hand-drawn pieces of the signs batch: the title with its big letters,
 the version ribbon, the chairlift tower and chairs, and the window icon.
 
-Drawn with the canvas helpers of signs.py; signs.py writes the files.
+Drawn with the shared canvas helpers (canvas.py); signs.py writes the files.
 """
-from signs import (blank, rect, put, get, stamp, outline, fill_points,
-                   text, grid)
+from canvas import (blank, fill_points, get, grid, outline_points, put, rect,
+                    stamp)
 import pixfont
 
 # ---------------------------------------------------------------- title
@@ -115,7 +115,7 @@ def big_word(c, word, x, baseline, gap=2):
                     body.add((x + i, top + j))
         x += len(rows[0]) + gap
     depth = {(px + d, py + d) for px, py in body for d in (1, 2)} - body
-    outline(c, body | depth, '#')
+    outline_points(c, body | depth, '#')
     fill_points(c, depth, 'n')
     for px, py in body:
         up = (px, py - 1) not in body
@@ -227,7 +227,7 @@ def version():
         rect(c, depth, y, 51 - depth, y, 'n')
     rect(c, 2, 1, 49, 1, 'b')
     s = 'Version 1.0'
-    text(c, s, (52 - pixfont.text_width(s)) // 2, 3, 'y')
+    pixfont.paste_text(c, s, (52 - pixfont.text_width(s)) // 2, 3, 'y')
     return c
 
 

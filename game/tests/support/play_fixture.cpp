@@ -1,4 +1,5 @@
 #include "support/play_fixture.h"
+#include "play/motion.h"
 
 #include "play/player.h"
 #include "play/runs.h"

@@ -2,11 +2,11 @@
 
 #include "play/runs.h"
 #include "shell/platform.h"
-#include "sim/placement.h"
 #include "sim/spawn.h"
 #include "support/play_fixture.h"
 #include "world/actor.h"
 #include "world/camera.h"
+#include "world/placement.h"
 
 void sim_fresh(int view_width, int view_height) {
     play_fresh(view_width, view_height);
@@ -16,7 +16,9 @@ void sim_fresh(int view_width, int view_height) {
         placement_list_reset(*l);
 }
 
-void sim_done() { play_done(); }
+void sim_done() {
+    play_done();
+}
 
 actor *mover_make(int32_t kind, int32_t appearance, int16_t x, int16_t y, int16_t z, int16_t dx,
                   int16_t dy, int16_t dz) {

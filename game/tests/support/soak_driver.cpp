@@ -1,4 +1,5 @@
 #include "support/soak_driver.h"
+#include "play/motion.h"
 
 #include <algorithm>
 #include <chrono>
@@ -76,32 +77,70 @@ struct player_driver {
     void steer_toward() {
         int ox = 0, oy = 0;
         switch (aim) {
-        case DOWN: ox = below(60) - 30, oy = 200; break;
-        case SLALOM_RUN: ox = corridor_offset(player_actor->x, -520, -380), oy = 200; break;
-        case TREE_SLALOM_RUN: ox = corridor_offset(player_actor->x, 360, 460), oy = 200; break;
-        case DOWN_LEFT: ox = -150, oy = 120 + below(60); break;
-        case DOWN_RIGHT: ox = 150, oy = 120 + below(60); break;
-        case FAR_LEFT: ox = -200, oy = 60 + below(40); break;
-        case FAR_RIGHT: ox = 200, oy = 60 + below(40); break;
-        case UPHILL: ox = below(2) ? -200 : 200, oy = -5; break;
-        default: break;
+        case DOWN:
+            ox = below(60) - 30, oy = 200;
+            break;
+        case SLALOM_RUN:
+            ox = corridor_offset(player_actor->x, -520, -380), oy = 200;
+            break;
+        case TREE_SLALOM_RUN:
+            ox = corridor_offset(player_actor->x, 360, 460), oy = 200;
+            break;
+        case DOWN_LEFT:
+            ox = -150, oy = 120 + below(60);
+            break;
+        case DOWN_RIGHT:
+            ox = 150, oy = 120 + below(60);
+            break;
+        case FAR_LEFT:
+            ox = -200, oy = 60 + below(40);
+            break;
+        case FAR_RIGHT:
+            ox = 200, oy = 60 + below(40);
+            break;
+        case UPHILL:
+            ox = below(2) ? -200 : 200, oy = -5;
+            break;
+        default:
+            break;
         }
-        player_steer(static_cast<int16_t>(view_origin_x + ox), static_cast<int16_t>(view_origin_y + oy));
+        player_steer(static_cast<int16_t>(view_origin_x + ox),
+                     static_cast<int16_t>(view_origin_y + oy));
         if (aim == UPHILL && below(2) == 0) player_up();
     }
 
     void random_control() {
         switch (below(10)) {
-        case 0: player_turn_left(); break;
-        case 1: player_turn_right(); break;
-        case 2: player_face_left(); break;
-        case 3: player_face_down_left(); break;
-        case 4: player_face_down_right(); break;
-        case 5: player_face_right(); break;
-        case 6: player_down(); break;
-        case 7: player_up(); break;
-        case 8: player_hop(); break;
-        default: player_leap(); break;
+        case 0:
+            player_turn_left();
+            break;
+        case 1:
+            player_turn_right();
+            break;
+        case 2:
+            player_face_left();
+            break;
+        case 3:
+            player_face_down_left();
+            break;
+        case 4:
+            player_face_down_right();
+            break;
+        case 5:
+            player_face_right();
+            break;
+        case 6:
+            player_down();
+            break;
+        case 7:
+            player_up();
+            break;
+        case 8:
+            player_hop();
+            break;
+        default:
+            player_leap();
+            break;
         }
     }
 
@@ -124,9 +163,10 @@ struct player_driver {
 // A crowd dropped into the view at once: enough scenery and figures to run the actor pool dry,
 // so that the ghosts, puddles, riders and band obstacles that cannot be had are tried too.
 void crowd(player_driver &d) {
-    static const int32_t kinds[] = {KIND_TREE,     KIND_TREE,     KIND_ROCK,        KIND_BUMP,
-                                    KIND_RAMP,     KIND_SNOW_PATCH, KIND_WANDERER,  KIND_DOG,
-                                    KIND_SNOWBOARDER, KIND_BURNING_TREE, KIND_WALKING_TREE};
+    static const int32_t kinds[] = {KIND_TREE,         KIND_TREE,        KIND_ROCK,
+                                    KIND_BUMP,         KIND_RAMP,        KIND_SNOW_PATCH,
+                                    KIND_WANDERER,     KIND_DOG,         KIND_SNOWBOARDER,
+                                    KIND_BURNING_TREE, KIND_WALKING_TREE};
     const int count = 40 + d.below(50);
     for (int i = 0; i < count; ++i) {
         const int32_t kind = kinds[d.below(sizeof kinds / sizeof kinds[0])];
@@ -213,8 +253,9 @@ soak_report soak_run(const soak_options &o) {
         }
         r.most_actors = std::max(r.most_actors, world_list_length());
         if (player_actor != nullptr)
-            r.max_distance = std::max<long>(
-                r.max_distance, std::max(std::abs(int{player_actor->x}), std::abs(int{player_actor->y})));
+            r.max_distance =
+                std::max<long>(r.max_distance, std::max(std::abs(int{player_actor->x}),
+                                                        std::abs(int{player_actor->y})));
     }
 
     sound_request_observer = nullptr;
@@ -230,8 +271,8 @@ soak_report soak_run(const soak_options &o) {
 }
 
 std::string soak_summary(const soak_report &r) {
-    static const char *const names[10] = {"",        "crash",     "take-off", "bark", "landing",
-                                          "board",   "knock-down", "catch",   "puddle", "roar"};
+    static const char *const names[10] = {"",      "crash",      "take-off", "bark",   "landing",
+                                          "board", "knock-down", "catch",    "puddle", "roar"};
     std::ostringstream out;
     out << "ticks " << r.ticks << " in " << r.seconds << " s, games " << r.games << ", resizes "
         << r.resizes << ", crowds " << r.crowds << "\n";
@@ -245,9 +286,10 @@ std::string soak_summary(const soak_report &r) {
             << ")";
     out << "\n";
     out << "sounds:";
-    for (int id = 1; id < 10; ++id) out << " " << names[id] << " " << r.sounds[id];
+    for (int id = 1; id < 10; ++id)
+        out << " " << names[id] << " " << r.sounds[id];
     out << "\n";
-    out << "longest world list " << r.most_actors << ", farthest from the start "
-        << r.max_distance << " px\n";
+    out << "longest world list " << r.most_actors << ", farthest from the start " << r.max_distance
+        << " px\n";
     return out.str();
 }

@@ -4,10 +4,10 @@
 
 #include "shell/platform.h"
 #include "shell/shell.h"
-#include "sim/placement.h"
 #include "sim/tick.h"
 #include "world/actor.h"
 #include "world/camera.h"
+#include "world/placement.h"
 #include "world/sprites.h"
 
 uint32_t test_clock = 1000;
@@ -45,7 +45,8 @@ actor *shown(actor *a) {
 
 int world_list_length() {
     int n = 0;
-    for (actor *a = world_list; a != nullptr; a = a->next) ++n;
+    for (actor *a = world_list; a != nullptr; a = a->next)
+        ++n;
     return n;
 }
 

@@ -1,6 +1,6 @@
 // Placements and their lists. A list is a run of consecutive store records sorted by y; the
 // windowed scan keeps a cursor next to the view so that each tick looks at only a few of them.
-#include "sim/placement.h"
+#include "world/placement.h"
 
 #include "shell/platform.h"
 #include "world/actor.h"
@@ -33,6 +33,7 @@ void placement_list_reset(placement_list &list) {
 }
 
 placement *placement_append(placement_list &list, const placement &templ) {
+    if (!VOK_CHECK(templ.sprite_id < SPRITE_COUNT)) return nullptr;
     if (placement_count >= PLACEMENT_STORE_SIZE) {
         VOK_CHECK(!"placement store exhausted");
         return nullptr;
@@ -53,8 +54,7 @@ placement *placement_append(placement_list &list, const placement &templ) {
 }
 
 actor *placement_bring_in(placement *p) {
-    VOK_CHECK(p != nullptr);
-    if (p == nullptr) return nullptr;
+    if (!VOK_CHECK(p != nullptr)) return nullptr;
     if (p->actor != nullptr) return p->actor;
     // A mover's empty sprite makes the rectangle a single point, which must lie strictly inside.
     if (!rect_overlap(sprite_screen_rect(*p->sprite, p->x, p->y, p->z), keep_area)) return nullptr;
