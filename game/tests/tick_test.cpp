@@ -24,6 +24,9 @@ class Tick : public testing::Test {
   protected:
     void SetUp() override {
         world_fresh();
+        // The stream as the program starts it: a random rider then appears in no test by
+        // chance, whichever tests ran before in the same process.
+        random_seed(1);
         bands.clear();
         pairs.clear();
         kill_on_first_meeting = nullptr;
