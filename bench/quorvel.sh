@@ -89,9 +89,13 @@ io_round() {
   shift
   for t in "$@"; do
     dir=$(mount_target "$t" "$work/dev/$t")
-    keep "${prefix}seqwrite" "$t" "$("$helper" seqwrite "$dir/seq.bin" "$seq_mib")"
-    keep "${prefix}seqread" "$t" "$("$helper" seqread "$dir/seq.bin")"
-    rm -f "$dir/seq.bin"
+    # A pass over the file takes well under a second: three writes and reads of it per round,
+    # so that one unlucky scheduling of the daemon's threads does not decide the row.
+    for _ in 1 2 3; do
+      keep "${prefix}seqwrite" "$t" "$("$helper" seqwrite "$dir/seq.bin" "$seq_mib")"
+      keep "${prefix}seqread" "$t" "$("$helper" seqread "$dir/seq.bin")"
+      rm -f "$dir/seq.bin"
+    done
     keep "${prefix}smallfiles" "$t" "$("$helper" smallfiles "$dir" "$small_count")"
     unmount_target "$t"
   done

@@ -232,13 +232,29 @@ static int qvl_read(const char *, char *buf, size_t size, off_t offset, struct f
     return n == -1 ? -errno : static_cast<int>(n);
 }
 
-// Hands FUSE a description of the read instead of the data: FUSE reads from the descriptor
-// itself (and can splice), and frees the vector.
+// With splicing on, FUSE is handed a description of the read instead of the data and moves
+// it from the descriptor itself. Otherwise the data is read here into a plain buffer that FUSE
+// sends as it is and frees: for FUSE to read the descriptor itself costs it a page-aligned
+// buffer per request, which measured dearer than this read.
 [[maybe_unused]] static int qvl_read_buf(const char *, struct fuse_bufvec **bufp, size_t size,
                                          off_t offset, struct fuse_file_info *fi) {
     auto *src = static_cast<fuse_bufvec *>(malloc(sizeof(fuse_bufvec)));
     if (src == nullptr) return -ENOMEM;
-    *src = descriptor_bufvec(fd_of(fi), size, offset);
+    if (qvl_data()->splice_replies) {
+        *src = descriptor_bufvec(fd_of(fi), size, offset);
+        *bufp = src;
+        return 0;
+    }
+    void *mem = malloc(size);
+    ssize_t n = mem == nullptr ? -1 : pread(fd_of(fi), mem, size, offset);
+    if (n == -1) {
+        int err = mem == nullptr ? ENOMEM : errno;
+        free(mem);
+        free(src);
+        return -err;
+    }
+    *src = FUSE_BUFVEC_INIT(static_cast<size_t>(n));
+    src->buf[0].mem = mem;
     *bufp = src;
     return 0;
 }
@@ -336,8 +352,11 @@ static int qvl_releasedir(const char *, struct fuse_file_info *fi) {
 }
 
 // Keeps the state record given to fuse_main_real as the private data of every request.
-static void *qvl_init(struct fuse_conn_info *) {
-    return fuse_get_context()->private_data;
+static void *qvl_init(struct fuse_conn_info *conn) {
+    auto *state = static_cast<qvl_state *>(fuse_get_context()->private_data);
+    // Set by -o splice_write, before the first request.
+    state->splice_replies = (conn->want & FUSE_CAP_SPLICE_WRITE) != 0;
+    return state;
 }
 
 // ---- Operations table ---------------------------------------------------------------------

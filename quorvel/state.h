@@ -17,6 +17,7 @@ struct qvl_state {
     char *rootdir;                 // canonical absolute root, from realpath: for the log only
     int root_fd;                   // the root, opened once: every backing path starts here
     bool have_openat2;             // the kernel resolves beneath a descriptor in one call
+    bool splice_replies;           // FUSE may splice a reply's data from a descriptor
     pthread_mutex_t reclaim_lock;  // one reclamation (walk + deletion) at a time
     qvl_open_files open_files;     // files open through the mount
     const char *hook_fifo;         // tests only: pause before each deletion, or null

@@ -621,7 +621,14 @@ TEST_F(PassThrough, FstatWorksAfterTheNameIsGone) {
     ASSERT_EQ(fstat(fd, &st), 0);
     EXPECT_EQ(st.st_size, 5);
     close(fd);
-    EXPECT_FALSE(exists(m("f")));
+    // The kernel sends the release after close returns; until the daemon has it, the open
+    // file still answers for its old name. Once released, the name is gone for good.
+    bool gone = false;
+    for (int i = 0; i < 200 && !gone; i++) {
+        gone = !exists(m("f"));
+        if (!gone) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(gone) << "the name of a closed, deleted file still resolves";
 }
 
 // Any path the kernel accepts through the mount works: the root's own path does not count
