@@ -53,6 +53,7 @@ int errno_of(int rc) {
 struct io_variant {
     const char *name;
     const char *(*binary)();
+    const char *splice; // FUSE's splice options, or null
 };
 
 struct ReadWrite : PassThrough, ::testing::WithParamInterface<io_variant> {};
@@ -61,6 +62,8 @@ TEST_P(ReadWrite, DataReachesTheBackingFileAndReadsBack) {
     qvl_launch launch;
     launch.binary = GetParam().binary();
     launch.options = no_cache;
+    if (GetParam().splice != nullptr)
+        launch.options.insert(launch.options.end(), {"-o", GetParam().splice});
     ASSERT_NO_FATAL_FAILURE(mount("size=4m", launch));
 
     std::string data = pattern(100000, 1);
@@ -91,8 +94,10 @@ TEST_P(ReadWrite, DataReachesTheBackingFileAndReadsBack) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Handlers, ReadWrite,
-                         ::testing::Values(io_variant{"buffer_vectors", quorvel_binary},
-                                           io_variant{"plain", quorvel_plain_io_binary}),
+                         ::testing::Values(io_variant{"buffer_vectors", quorvel_binary, nullptr},
+                                           io_variant{"spliced", quorvel_binary,
+                                                      "splice_read,splice_write,splice_move"},
+                                           io_variant{"plain", quorvel_plain_io_binary, nullptr}),
                          [](const auto &info) { return std::string(info.param.name); });
 
 // ---- Files by descriptor and by path ------------------------------------------------------
