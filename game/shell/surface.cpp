@@ -269,6 +269,40 @@ void surface_and(surface *dst, int dx, int dy, const surface *src, int sx, int s
     });
 }
 
+void surface_copy_scaled(surface *dst, const surface *src, int sx, int sy, int w, int h, int n) {
+    if (src == nullptr || dst == nullptr || n < 1) return;
+    if (sx < 0) w += sx, sx = 0;
+    if (sy < 0) h += sy, sy = 0;
+    w = std::min(w, src->sdl->w - sx);
+    h = std::min(h, src->sdl->h - sy);
+    if (w <= 0 || h <= 0) return;
+    // Clipped to the destination and cut around its hole there; every destination pixel then
+    // takes the source pixel it lies in.
+    for_each_piece(dst, nullptr, span{sx * n, sy * n, 0, 0, w * n, h * n}, [&](const span &p) {
+        lock_guard ld(dst), ls(src);
+        const int right = p.dx + p.w;
+        if (!native(dst) || !native(src)) {
+            for (int y = p.dy; y < p.dy + p.h; ++y)
+                for (int x = p.dx; x < right; ++x)
+                    put_rgb(dst->sdl, x, y, rgb_at(src->sdl, x / n, y / n));
+            return;
+        }
+        for (int y = p.dy; y < p.dy + p.h; ++y) {
+            uint32_t *d = row_of(dst, y);
+            if (y > p.dy && y / n == (y - 1) / n) { // the same game row as the line above
+                std::memcpy(d + p.dx, row_of(dst, y - 1) + p.dx, static_cast<size_t>(p.w) * 4);
+                continue;
+            }
+            const uint32_t *s = row_of(src, y / n);
+            for (int x = p.dx; x < right;) {
+                const uint32_t v = s[x / n];
+                for (const int end = std::min(right, (x / n + 1) * n); x < end; ++x)
+                    d[x] = v;
+            }
+        }
+    });
+}
+
 uint32_t surface_pixel(const surface *s, int x, int y) {
     if (s == nullptr || x < 0 || y < 0 || x >= s->sdl->w || y >= s->sdl->h) return 0;
     lock_guard l(s);
