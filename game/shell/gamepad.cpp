@@ -24,6 +24,7 @@ struct pad {
     unsigned dpad;        // dpad_bit set
     int held_key;         // the direction's key, KEY_NONE when none is held
     uint32_t repeat_at;   // clock time of its next repeat
+    bool moved;           // stick or d-pad changed since its direction was last taken
 };
 
 pad pads[PAD_SLOTS];
@@ -80,6 +81,18 @@ void direction_update(pad &p, bool play) {
     if (play) press(key);
 }
 
+// SDL reports a stick's two axes, and d-pad buttons pressed together, one event each: the
+// direction is taken once the last of them is in, or a diagonal would first press the key of
+// whichever axis came first.
+void directions_update(bool play) {
+    if (SDL_HasEvents(SDL_CONTROLLERAXISMOTION, SDL_CONTROLLERBUTTONUP)) return;
+    for (pad &p : pads)
+        if (p.controller != nullptr && p.moved) {
+            p.moved = false;
+            direction_update(p, play);
+        }
+}
+
 unsigned dpad_bit_of(Uint8 button) {
     switch (button) {
     case SDL_CONTROLLER_BUTTON_DPAD_UP:
@@ -97,12 +110,12 @@ unsigned dpad_bit_of(Uint8 button) {
 
 void button_down(Uint8 button) {
     switch (button) {
-    case SDL_CONTROLLER_BUTTON_A:
+    case SDL_CONTROLLER_BUTTON_A: // the hop, as Insert and keypad 0
         press(KEY_KEYPAD_0);
-        break; // hop
-    case SDL_CONTROLLER_BUTTON_B:
+        break;
+    case SDL_CONTROLLER_BUTTON_B: // Down: in the air, the trick
         press(KEY_DOWN);
-        break; // the trick in the air
+        break;
     case SDL_CONTROLLER_BUTTON_Y:
         if (game_active && main_window != nullptr) character('f');
         break;
@@ -131,7 +144,7 @@ void pad_open(int device_index, bool play) {
         SDL_GameControllerClose(c);
         return;
     }
-    *slot = pad{c, id, 0, 0, 0, KEY_NONE, 0};
+    *slot = pad{c, id, 0, 0, 0, KEY_NONE, 0, false};
     // A stick or d-pad held while it is plugged in counts from now.
     slot->stick_x = SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_LEFTX);
     slot->stick_y = SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_LEFTY);
@@ -182,10 +195,11 @@ bool gamepad_event(const SDL_Event &e, bool play) {
         const bool down = e.type == SDL_CONTROLLERBUTTONDOWN;
         if (const unsigned bit = dpad_bit_of(e.cbutton.button)) {
             p->dpad = down ? p->dpad | bit : p->dpad & ~bit;
-            direction_update(*p, play);
+            p->moved = true;
         } else if (down && play) {
             button_down(e.cbutton.button);
         }
+        directions_update(play);
         return true;
     }
     case SDL_CONTROLLERAXISMOTION: {
@@ -193,7 +207,8 @@ bool gamepad_event(const SDL_Event &e, bool play) {
         if (p == nullptr) return true;
         if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX) p->stick_x = e.caxis.value;
         if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY) p->stick_y = e.caxis.value;
-        direction_update(*p, play);
+        p->moved = true;
+        directions_update(play);
         return true;
     }
     case SDL_CONTROLLERDEVICEREMAPPED:
