@@ -91,6 +91,28 @@ void minimum_size_set(int frame_width, int frame_height) {
                              std::max(MIN_WINDOW_HEIGHT * display_scale - frame_height, 1));
 }
 
+// SDL cannot sleep until the next event while any joystick is plugged in: its wait then looks
+// for events every millisecond, which costs about 3 % of a core for as long as the pad stays
+// there. Looking every 16 ms, the pace of a display's frames, costs a fifth of that and still
+// answers well within a tick. Without a joystick SDL's own wait sleeps until something comes.
+constexpr Uint32 JOYSTICK_POLL_MS = 16;
+
+// The next event, waiting at most `wait` ms (-1: as long as it takes); false when none came
+// in time, or when the events are gone.
+bool event_next(SDL_Event &e, int wait) {
+    const Uint64 end = SDL_GetTicks64() + static_cast<Uint64>(std::max(wait, 0));
+    for (;;) {
+        const Uint64 now = SDL_GetTicks64();
+        const int left = wait < 0 ? -1 : static_cast<int>(end > now ? end - now : 0);
+        if (SDL_WasInit(SDL_INIT_JOYSTICK) == 0 || SDL_NumJoysticks() == 0)
+            return left < 0 ? SDL_WaitEvent(&e) == 1 : SDL_WaitEventTimeout(&e, left) == 1;
+        if (SDL_PollEvent(&e) == 1) return true;
+        if (left == 0) return false;
+        SDL_Delay(left < 0 ? JOYSTICK_POLL_MS
+                           : std::min<Uint32>(static_cast<Uint32>(left), JOYSTICK_POLL_MS));
+    }
+}
+
 void set_icon() {
     SDL_Surface *icon = IMG_ReadXPMFromArray(const_cast<char **>(icon_vok_xpm));
     if (icon == nullptr) return;
@@ -168,6 +190,22 @@ bool window_setup() {
     return true;
 }
 
+} // namespace
+
+// By default SDL composes an X11 window surface through an OpenGL texture and sends the whole
+// window on every update; without a GPU that is a software renderer costing a third of a core,
+// and the painted-rectangle updates buy nothing. The native framebuffer (shared memory) sends
+// only the rectangles painted. A user's own SDL_FRAMEBUFFER_ACCELERATION in the environment
+// still wins: the default priority never overrides it. Other video drivers keep SDL's choice:
+// Wayland has no native framebuffer, and SDL would then have no window surface at all.
+bool video_start() {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    const char *driver = SDL_GetCurrentVideoDriver();
+    if (driver != nullptr && SDL_strcmp(driver, "x11") == 0)
+        SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
+    return true;
+}
+
 void event_loop() {
     SDL_StartTextInput();
     for (;;) {
@@ -179,8 +217,7 @@ void event_loop() {
         if (repeat == 0) continue;
         if (repeat > 0 && (wait < 0 || repeat < wait)) wait = repeat;
         SDL_Event e;
-        const bool got = wait < 0 ? SDL_WaitEvent(&e) == 1 : SDL_WaitEventTimeout(&e, wait) == 1;
-        if (!got) {
+        if (!event_next(e, wait)) {
             if (wait < 0) break; // the events are gone
             continue;            // time for the tick
         }
@@ -201,22 +238,6 @@ void event_loop() {
         }
         if (main_window == nullptr) break;
     }
-}
-
-} // namespace
-
-// By default SDL composes an X11 window surface through an OpenGL texture and sends the whole
-// window on every update; without a GPU that is a software renderer costing a third of a core,
-// and the painted-rectangle updates buy nothing. The native framebuffer (shared memory) sends
-// only the rectangles painted. A user's own SDL_FRAMEBUFFER_ACCELERATION in the environment
-// still wins: the default priority never overrides it. Other video drivers keep SDL's choice:
-// Wayland has no native framebuffer, and SDL would then have no window surface at all.
-bool video_start() {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
-    const char *driver = SDL_GetCurrentVideoDriver();
-    if (driver != nullptr && SDL_strcmp(driver, "x11") == 0)
-        SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
-    return true;
 }
 
 bool fixed_blocks_allocate() {

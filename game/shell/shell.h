@@ -16,6 +16,8 @@ int vok_main();
 // Start-up up to the event loop: blocks, reset, windows, first game. False when the program
 // is to end (after the messages start-up failures show).
 bool shell_start();
+// Handles events, ticks and the pads' repeats until the main window is gone.
+void event_loop();
 // Teardown after the event loop.
 void shell_finish();
 // Starts SDL's video (the window manager's WM_CLASS taken from the environment) with the

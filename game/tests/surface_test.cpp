@@ -193,10 +193,14 @@ TEST_F(Surface, ScaledCopyShowsEachGamePixelAsASquare) {
         {3, 4, 1, 9, 11, SURFACE_FORMAT},    // reaches past the screen's right edge
         {2, -3, -2, 8, 6, SURFACE_FORMAT},   // starts left of and above the game surface
         {2, 18, 12, 10, 10, SURFACE_FORMAT}, // runs past the corners of both
+        {4, 1, 2, 5, 4, SURFACE_FORMAT},
+        {5, 0, 0, 23, 17, SURFACE_FORMAT},
         {2, 1, 1, 15, 12, SDL_PIXELFORMAT_RGB24},
     };
     constexpr int W = 40, H = 30, BACKGROUND = 0x123456;
-    const SDL_Rect hole{30, 0, 10, 6}; // the panel, at the screen's top right
+    // The panel's hole, off the squares' edges: the pieces around it start and end inside
+    // squares.
+    const SDL_Rect hole{13, 0, 10, 7};
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::Message() << "n " << c.n << " at " << c.sx << "," << c.sy << " "
                                         << SDL_GetPixelFormatName(c.format));
@@ -212,7 +216,7 @@ TEST_F(Surface, ScaledCopyShowsEachGamePixelAsASquare) {
                 const bool covered = gx >= std::max(c.sx, 0) && gx < c.sx + c.w &&
                                      gx < surface_width(game) && gy >= std::max(c.sy, 0) &&
                                      gy < c.sy + c.h && gy < surface_height(game);
-                const bool in_hole = x >= hole.x && y < hole.h;
+                const bool in_hole = x >= hole.x && x < hole.x + hole.w && y < hole.h;
                 const uint32_t want =
                     covered && !in_hole ? surface_pixel(game, gx, gy) : uint32_t{BACKGROUND};
                 wrong += surface_pixel(screen, x, y) != want;
