@@ -42,11 +42,18 @@ class GamepadEnvironment : public testing::Environment {
 const testing::Environment *const environment =
     testing::AddGlobalTestEnvironment(new GamepadEnvironment);
 
-// Everything SDL has for the game, handed over as the event loop does.
+// While set, the pads' events go where a message box's own loop sends them.
+bool box_up = false;
+
+// Everything SDL has for the game, handed over as the event loop does (or a box's loop).
 void pump() {
     SDL_Event e;
-    while (SDL_PollEvent(&e))
-        main_window_event(e);
+    while (SDL_PollEvent(&e)) {
+        if (box_up)
+            gamepad_event(e, false);
+        else
+            main_window_event(e);
+    }
 }
 
 // A pad plugged in: a virtual joystick with the buttons and axes of a game controller.
@@ -409,6 +416,28 @@ TEST_F(Gamepad, WhileTheWindowIsInactiveThePadsDoNothingButAreFollowed) {
     clock_now += 5 * GAMEPAD_REPEAT_DELAY;
     EXPECT_EQ(gamepad_repeat_wait(), -1);
     EXPECT_EQ(figure_now(), from[0]);
+}
+
+// A box's loop hands the pads' events over without play: their state follows, so nothing
+// held meanwhile comes back as a press once the box is gone, and nothing is pressed.
+TEST_F(Gamepad, WhileABoxHasTheInputThePadsAreFollowedButPressNothing) {
+    box_up = true;
+    pad.plug_in();
+    EXPECT_EQ(gamepad_count(), 1) << "plugged in while the box is up";
+    figure_set(from[0]);
+    pad.stick(-FULL, 0);
+    for (auto b : {SDL_CONTROLLER_BUTTON_A, SDL_CONTROLLER_BUTTON_Y, SDL_CONTROLLER_BUTTON_START,
+                   SDL_CONTROLLER_BUTTON_BACK})
+        pad.click(b);
+    EXPECT_EQ(figure_now(), from[0]);
+    EXPECT_FALSE(fast_mode);
+    EXPECT_FALSE(paused);
+    pad.stick(0, 0);
+    box_up = false;
+    clock_now += 5 * GAMEPAD_REPEAT_DELAY;
+    EXPECT_EQ(gamepad_repeat_wait(), -1) << "let go while the box was up";
+    pad.stick(-FULL, 0);
+    EXPECT_EQ(figure_now(), outcome({from[0]}, [] { key_down(KEY_KEYPAD_4); })[0]);
 }
 
 } // namespace
