@@ -385,7 +385,8 @@ TEST_F(Gamepad, PadsPluggedInAndOutDuringTheGameAllPlay) {
     clock_now += GAMEPAD_REPEAT_DELAY;
     const figure before = figure_now();
     EXPECT_EQ(gamepad_repeat_wait(), 0);
-    EXPECT_EQ(figure_now(), outcome({before}, [] { key_down(KEY_KEYPAD_6); })[0]);
+    const figure repeated = figure_now();
+    EXPECT_EQ(repeated, outcome({before}, [] { key_down(KEY_KEYPAD_6); })[0]);
     second.unplug();
     EXPECT_EQ(gamepad_count(), 0);
     clock_now += GAMEPAD_REPEAT_DELAY;
@@ -437,7 +438,8 @@ TEST_F(Gamepad, WhileABoxHasTheInputThePadsAreFollowedButPressNothing) {
     clock_now += 5 * GAMEPAD_REPEAT_DELAY;
     EXPECT_EQ(gamepad_repeat_wait(), -1) << "let go while the box was up";
     pad.stick(-FULL, 0);
-    EXPECT_EQ(figure_now(), outcome({from[0]}, [] { key_down(KEY_KEYPAD_4); })[0]);
+    const figure turned = figure_now();
+    EXPECT_EQ(turned, outcome({from[0]}, [] { key_down(KEY_KEYPAD_4); })[0]);
 }
 
 } // namespace
