@@ -7,6 +7,11 @@
 # skiing, on the machine as it is (here, as on most machines without a GPU, no sound card).
 # A second round gives the same figures with SDL's dummy audio device standing in for a sound
 # card: the game's audio device then exists, paused while nothing plays.
+# A third round is the same run on a 3840 x 2160 X server, where the game draws at scale 2
+# (every game pixel four screen pixels, only the painted rectangles scaled): goal at most twice
+# the figures of the first round. Last, the game's own event loop standing with one of SDL's
+# virtual game controllers plugged in, against the same without one (bench/pad_cpu_bench.cpp):
+# a pad keeps SDL from sleeping until the next event.
 #
 # Usage: bench/desktop_cpu.sh BUILD_DIR
 set -euo pipefail
@@ -33,14 +38,20 @@ cleanup() {
 }
 trap cleanup EXIT
 
-exec 9<> <(:)
-Xvfb -displayfd 9 -screen 0 1024x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-read -r -t 10 display <&9 || { echo "desktop benchmark: Xvfb did not start" >&2; exit 1; }
-export DISPLAY=":$display"
-openbox >"$work/wm.log" 2>&1 &
-pids+=($!)
-sleep 0.5
+# A private X server of the size given with a window manager; stops the one before.
+x_server() { # WIDTHxHEIGHT
+    [ -n "${x_pids:-}" ] && { kill $x_pids 2>/dev/null || true; wait $x_pids 2>/dev/null || true; }
+    exec 9<> <(:)
+    Xvfb -displayfd 9 -screen 0 "$1x24" -nolisten tcp >"$work/xvfb.log" 2>&1 &
+    x_pids=$!
+    pids+=($!)
+    read -r -t 10 display <&9 || { echo "desktop benchmark: Xvfb did not start" >&2; exit 1; }
+    export DISPLAY=":$display"
+    openbox >"$work/wm.log" 2>&1 &
+    x_pids+=" $!"
+    pids+=($!)
+    sleep 0.5
+}
 
 # The CPU time of the whole process, as "thread-ids exact-ns coarse-ns". utime and stime
 # (fields 14 and 15 of /proc/PID/stat, after the command name, which may hold blanks) count
@@ -105,12 +116,34 @@ round() { # title, environment...
     standing=$(percent "$(cpu_between "$c0" "$c1")" $((w1 - w0)))
     skiing=$(percent "$(cpu_between "$c1" "$c2")" $((w2 - w1)))
     threads=$(ls "/proc/$game_pid/task" | wc -l)
-    echo "desktop CPU, $title (one core = 100 %, whole process with its ${threads} threads):"
-    echo "  standing ${standing_seconds} s: ${standing} %  (goal <= 0.5 %)"
-    echo "  skiing   ${skiing_seconds} s: ${skiing} %  (goal <= 1.5 %)"
+    geometry=$(xwininfo -id "$id" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}')
+    echo "desktop CPU, $title (one core = 100 %, whole process with its ${threads} threads, window ${geometry}):"
+    echo "  standing ${standing_seconds} s: ${standing} %  (goal <= ${standing_goal:-0.5} %)"
+    echo "  skiing   ${skiing_seconds} s: ${skiing} %  (goal <= ${skiing_goal:-1.5} %)"
     kill "$game_pid"
     wait "$game_pid" 2>/dev/null || true
 }
 
+x_server 1024x1024
 round "the machine's own audio"
+standing_1x=$standing skiing_1x=$skiing
 round "SDL's dummy sound card" SDL_AUDIODRIVER=dummy
+
+x_server 3840x2160
+standing_goal=$(awk -v a="$standing_1x" 'BEGIN { printf "%.2f", 2 * a }')
+skiing_goal=$(awk -v a="$skiing_1x" 'BEGIN { printf "%.2f", 2 * a }')
+round "3840 x 2160 at scale 2, the machine's own audio (goals: twice the first round)"
+unset standing_goal skiing_goal
+awk -v s1="$standing_1x" -v k1="$skiing_1x" -v s2="$standing" -v k2="$skiing" 'BEGIN {
+    printf "  scale 2 against scale 1: standing %.2fx, skiing %.2fx (goal <= 2x): %s\n",
+        s2 / s1, k2 / k1, (s2 <= 2 * s1 && k2 <= 2 * k1) ? "met" : "MISSED" }'
+
+x_server 1024x1024
+pad_bench=$build/bench/pad_cpu_bench
+if [ -x "$pad_bench" ]; then
+    without=$(SDL_AUDIODRIVER=dummy "$pad_bench" none "$standing_seconds" | cut -d' ' -f1)
+    read -r with pads < <(SDL_AUDIODRIVER=dummy "$pad_bench" pad "$standing_seconds")
+    echo "desktop CPU, the game's event loop standing ${standing_seconds} s with SDL's dummy sound card:"
+    echo "  no game controller:          ${without} %"
+    echo "  a game controller plugged in: ${with} %  (${pads} open; goal <= 1.5 %)"
+fi

@@ -2,7 +2,10 @@
 // down the free-style corridor in fast mode for 5,000 ticks, every tick the real frame tick
 // with the real redraw into a window-sized memory surface. Reports the time per tick and the
 // pixels composed off screen and copied to the window per tick, against the peer that redraws
-// by copying the whole view every tick.
+// by copying the whole view every tick. Then the scaling step of a screen at scale 2: each
+// tick's painted rectangles scaled up into a 2048 x 1536 window surface as the shell presents
+// them, its time per tick against scaling the whole view, and the screen checked against the
+// whole last frame scaled.
 //
 // Usage: redraw_bench [ticks]
 #include <algorithm>
@@ -14,7 +17,9 @@
 #include "play/motion.h"
 #include "play/player.h"
 #include "shell/platform.h"
+#include "shell/scale.h"
 #include "shell/shell.h"
+#include "shell/surface.h"
 #include "sim/layout.h"
 #include "sim/tick.h"
 #include "world/actor.h"
@@ -73,8 +78,12 @@ int main(int argc, char **argv) {
     surface_fill_white(window, 0, 0, WIDTH, HEIGHT);
     repaint_region(window, view_rect);
 
-    std::vector<double> tick_us, composed, copied, groups;
+    constexpr int N = 2;
+    surface *screen = surface_create(WIDTH * N, HEIGHT * N);
+    surface_copy_scaled(screen, window, 0, 0, WIDTH, HEIGHT, N);
+    std::vector<double> tick_us, composed, copied, groups, scale_us, scaled;
     tick_us.reserve(ticks);
+    scale_us.reserve(ticks);
     int restarts = 0;
     int min_y = player_actor->y, max_y = player_actor->y;
     int16_t max_speed = 0;
@@ -84,6 +93,8 @@ int main(int argc, char **argv) {
             // A restart repaints the whole window, as the game's restart does.
             surface_fill_white(window, 0, 0, WIDTH, HEIGHT);
             repaint_region(window, view_rect);
+            painted_rects_clear(); // the whole window goes to the screen, scaled whole
+            surface_copy_scaled(screen, window, 0, 0, WIDTH, HEIGHT, N);
             ++restarts;
         }
         steer_down();
@@ -98,6 +109,18 @@ int main(int argc, char **argv) {
             static_cast<double>(redraw_stats.composed_pixels - before.composed_pixels));
         copied.push_back(static_cast<double>(redraw_stats.copied_pixels - before.copied_pixels));
         groups.push_back(redraw_stats.groups_drawn - before.groups_drawn);
+        // The scaling step of presenting at scale 2: every painted rectangle, scaled.
+        const auto s0 = clock_type::now();
+        double screen_pixels = 0;
+        for (int i = 0; i < painted_rect_count; ++i) {
+            const rect &r = painted_rects[i];
+            surface_copy_scaled(screen, window, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                                N);
+            const rect up = scale_rect_up(r, N);
+            screen_pixels += double{1} * (up.right - up.left) * (up.bottom - up.top);
+        }
+        scale_us.push_back(micros(clock_type::now() - s0));
+        scaled.push_back(screen_pixels);
         if (player_actor != nullptr) {
             min_y = std::min<int>(min_y, player_actor->y);
             max_y = std::max<int>(max_y, player_actor->y);
@@ -115,6 +138,18 @@ int main(int argc, char **argv) {
         for (int x = 0; x < WIDTH; ++x)
             differing += surface_pixel(scratch, x, y) != surface_pixel(window, x, y);
     surface_destroy(scratch);
+
+    // The scaled screen must show the last frame whole, every game pixel as its square.
+    long screen_differing = 0;
+    for (int y = 0; y < HEIGHT * N; ++y)
+        for (int x = 0; x < WIDTH * N; ++x)
+            screen_differing += surface_pixel(screen, x, y) != surface_pixel(window, x / N, y / N);
+    std::vector<double> full_scale_us;
+    for (int i = 0; i < 200; ++i) {
+        const auto t0 = clock_type::now();
+        surface_copy_scaled(screen, window, 0, 0, WIDTH, HEIGHT, N);
+        full_scale_us.push_back(micros(clock_type::now() - t0));
+    }
 
     // The peer: bringing the window up to date by copying the whole view every tick.
     surface *frame = surface_create(WIDTH, HEIGHT);
@@ -152,12 +187,28 @@ int main(int argc, char **argv) {
                 "costs %.2fx a full copy, copies %.3fx its pixels\n",
                 view_pixels, full_median, median / full_median, mean(copied) / view_pixels);
     std::printf("  last frame against a repaint from scratch: %ld pixels differ\n", differing);
+    const double scale_median = percentile(scale_us, 0.5);
+    std::printf("scaling step at scale %d (%d x %d screen):\n", N, WIDTH * N, HEIGHT * N);
+    std::printf("  time per tick:     median %.1f us, p99 %.1f us, mean %.1f us, max %.1f us\n",
+                scale_median, percentile(scale_us, 0.99), mean(scale_us),
+                percentile(scale_us, 1.0));
+    std::printf("  screen pixels per tick: mean %.0f (%.2f%% of the screen), p99 %.0f\n",
+                mean(scaled), 100 * mean(scaled) / (view_pixels * N * N), percentile(scaled, 0.99));
+    std::printf("  whole tick with scaling: median %.1f us, %.2fx the tick at scale 1\n",
+                median + scale_median, (median + scale_median) / median);
+    std::printf("  peer, the whole view scaled: median %.1f us per tick\n",
+                percentile(full_scale_us, 0.5));
+    std::printf("  last screen against the last frame scaled: %ld pixels differ\n",
+                screen_differing);
+    std::printf("  goal tick with scaling <= 2x the tick at scale 1: %s\n",
+                median + scale_median <= 2 * median ? "met" : "MISSED");
     const bool fast_enough = median <= 200;
     const bool few_pixels = mean(copied) < 0.5 * view_pixels;
     std::printf("  goal median <= 200 us: %s; copied clearly below a full view: %s\n",
                 fast_enough ? "met" : "MISSED", few_pixels ? "met" : "MISSED");
 
     surface_destroy(frame);
+    surface_destroy(screen);
     sprites_release();
     surface_destroy(window);
     return 0;

@@ -13,6 +13,7 @@ enum key_use : int {
     USE_NEW_GAME,
     USE_PAUSE,
     USE_MINIMISE,
+    USE_FULL_SCREEN,
 };
 
 struct key_binding {
@@ -30,6 +31,7 @@ constexpr key_binding KEY_TABLE[] = {
     {KEY_ESCAPE,    USE_MINIMISE,             nullptr},
     {KEY_F2,        USE_NEW_GAME,             nullptr},
     {KEY_F3,        USE_PAUSE,                nullptr},
+    {KEY_F11,       USE_FULL_SCREEN,          nullptr},
     {KEY_PAGE_UP,   USE_CONTROL, player_face_right},
     {KEY_KEYPAD_9,  USE_CONTROL, player_face_right},
     {KEY_PAGE_DOWN, USE_CONTROL, player_face_down_right},
@@ -75,6 +77,8 @@ press_outcome game_key_pressed(int key) {
         return PRESS_PAUSE;
     case USE_MINIMISE:
         return PRESS_MINIMISE;
+    case USE_FULL_SCREEN:
+        return PRESS_FULL_SCREEN;
     }
     return PRESS_IGNORED;
 }

@@ -31,15 +31,17 @@ enum game_key : int {
     KEY_KEYPAD_9 = 105,
     KEY_F2 = 113,
     KEY_F3 = 114,
+    KEY_F11 = 122, // also Alt+Enter
 };
 
 // What is left for the shell to do after a key press or a click.
 enum press_outcome : int {
-    PRESS_IGNORED,    // nothing happened
-    PRESS_CONTROLLED, // a player control ran; a new pose may be shown at once
-    PRESS_RESTART,    // start a new game
-    PRESS_PAUSE,      // pause or resume
-    PRESS_MINIMISE,   // hide the window
+    PRESS_IGNORED,     // nothing happened
+    PRESS_CONTROLLED,  // a player control ran; a new pose may be shown at once
+    PRESS_RESTART,     // start a new game
+    PRESS_PAUSE,       // pause or resume
+    PRESS_MINIMISE,    // hide the window
+    PRESS_FULL_SCREEN, // between desktop full screen and the window
 };
 
 // A press of the game's key `key`: runs the player control bound to it (the keyboard never

@@ -21,15 +21,17 @@ int16_t status_label_width;
 int16_t status_width;
 int16_t status_height;
 rect status_rect;
+int status_scale = 1;
+int16_t status_margin = 2;
 
 namespace {
 
 constexpr int LINES = 4;
-constexpr int MARGIN = 2; // inside the frame
+constexpr int MARGIN = 2; // inside the frame, at scale 1
 
 int16_t measure(const char *text) {
     if (status_font == nullptr)
-        return static_cast<int16_t>(STATUS_FALLBACK_CHAR_WIDTH *
+        return static_cast<int16_t>(STATUS_FALLBACK_CHAR_WIDTH * status_scale *
                                     static_cast<int>(std::strlen(text)));
     return static_cast<int16_t>(text_width(status_font, text));
 }
@@ -44,7 +46,7 @@ int16_t widest(unsigned first) {
 }
 
 int line_top(int n) {
-    return MARGIN + n * status_line_height;
+    return status_margin + n * status_line_height;
 }
 
 } // namespace
@@ -77,14 +79,16 @@ status_texts status_values() {
 
 bool status_create(const rect &client) {
     if (status_dc != nullptr) status_destroy();
-    status_font = text_font_open();
+    if (status_scale < 1) status_scale = 1;
+    status_margin = static_cast<int16_t>(MARGIN * status_scale);
+    status_font = text_font_open(status_scale);
     status_line_height = status_font != nullptr
                              ? static_cast<int16_t>(text_font_height(status_font))
-                             : STATUS_FALLBACK_LINE_HEIGHT;
+                             : static_cast<int16_t>(STATUS_FALLBACK_LINE_HEIGHT * status_scale);
     status_label_width = widest(STRING_TIME_LABEL);
     status_width = static_cast<int16_t>(status_label_width + widest(STRING_TIME_SAMPLE));
     status_height = static_cast<int16_t>(LINES * status_line_height);
-    status_dc = surface_create(status_width + 2 * MARGIN, status_height + 2 * MARGIN);
+    status_dc = surface_create(status_width + 2 * status_margin, status_height + 2 * status_margin);
     if (status_dc == nullptr) {
         text_font_close(status_font);
         status_font = nullptr;
@@ -102,9 +106,12 @@ void status_paint(surface *dc) {
     const int w = status_rect.right - status_rect.left;
     const int h = status_rect.bottom - status_rect.top;
     surface_fill_white(dc, status_rect.left, status_rect.top, w, h);
-    surface_frame(dc, status_rect.left, status_rect.top, w, h, 0x000000);
+    // A frame one pixel wide at scale 1, as wide as a pixel of the slope at any scale.
+    for (int i = 0; i < status_scale; ++i)
+        surface_frame(dc, status_rect.left + i, status_rect.top + i, w - 2 * i, h - 2 * i,
+                      0x000000);
     for (int n = 0; n < LINES; ++n)
-        text_draw(dc, MARGIN, line_top(n), status_font, load_string(STRING_TIME_LABEL + n));
+        text_draw(dc, status_margin, line_top(n), status_font, load_string(STRING_TIME_LABEL + n));
     status_refresh(dc);
 }
 
@@ -112,7 +119,7 @@ void status_refresh(surface *dc) {
     const status_texts t = status_values();
     // Fixed-width fields drawn opaque: each value covers the last one without erasing.
     for (int n = 0; n < LINES; ++n)
-        text_draw(dc, status_label_width + MARGIN, line_top(n), status_font, t.line[n]);
+        text_draw(dc, status_label_width + status_margin, line_top(n), status_font, t.line[n]);
     last_status_refresh_time = current_tick_time;
 }
 

@@ -17,9 +17,13 @@ extern int16_t status_label_width; // the widest label
 extern int16_t status_width;       // the widest label plus the widest value
 extern int16_t status_height;      // four lines
 extern rect status_rect;           // the panel's client rectangle
+// The panel is drawn at this many times its size (the scale of the game on the screen): its
+// font, frame and margins all grow with it, so it stays sharp. Set before status_create.
+extern int status_scale;
+extern int16_t status_margin; // inside the frame, on every side: 2 pixels at scale 1
 
 // Cell of the panel's layout when no font can be had: that of a small fixed-pitch font, so
-// the frame keeps the size the four lines would need.
+// the frame keeps the size the four lines would need (at scale 1).
 constexpr int16_t STATUS_FALLBACK_CHAR_WIDTH = 8;
 constexpr int16_t STATUS_FALLBACK_LINE_HEIGHT = 12;
 

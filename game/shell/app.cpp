@@ -7,7 +7,9 @@
 
 #include "play/runs.h"
 #include "play/status.h"
+#include "shell/gamepad.h"
 #include "shell/platform.h"
+#include "shell/scale.h"
 #include "shell/shell.h"
 #include "shell/sound.h"
 #include "shell/surface.h"
@@ -35,8 +37,6 @@ uint32_t raise_event_type;
 
 namespace {
 
-constexpr int MIN_WIDTH = 320, MIN_HEIGHT = 300;
-
 panel_window the_status_window;
 
 // The tick timer is the event loop's own: while it runs, the loop waits for events only until
@@ -59,28 +59,58 @@ int tick_wait() {
     return 0;
 }
 
-rect client_rect() {
-    int w = 0, h = 0;
-    SDL_GetWindowSize(main_window, &w, &h);
-    return rect{0, 0, w, h};
+SDL_Rect usable_bounds() {
+    SDL_Rect usable{0, 0, screen_width, screen_height};
+    SDL_GetDisplayUsableBounds(0, &usable);
+    return usable;
 }
 
 // The window is as wide as the display is high (or the display's width, if narrower) and as
 // high as the display, centred; but it must fit the desktop's usable area with its frame, or
-// the bottom of the slope would hide under the panels.
+// the bottom of the slope would hide under the panels. All of it in game pixels: the client
+// area is a whole number of them.
 SDL_Rect main_window_frame(int top_border, int bottom_border, int side_borders) {
-    SDL_Rect usable{0, 0, screen_width, screen_height};
-    SDL_GetDisplayUsableBounds(0, &usable);
-    const int width = std::min<int>(screen_width, screen_height);
-    int height = screen_height;
-    height = std::min(height, usable.h - top_border - bottom_border);
-    const int client_width = std::min(width, usable.w - side_borders);
+    const SDL_Rect usable = usable_bounds();
+    const int n = display_scale;
+    const int width = std::min<int>(screen_width, screen_height) / n;
+    const int height = std::min<int>(screen_height, usable.h - top_border - bottom_border) / n;
+    const int client_width = std::min(width, (usable.w - side_borders) / n);
     SDL_Rect frame;
-    frame.w = std::max(client_width, MIN_WIDTH);
-    frame.h = std::max(height, MIN_HEIGHT);
+    frame.w = std::max(client_width, MIN_WINDOW_WIDTH) * n;
+    frame.h = std::max(height, MIN_WINDOW_HEIGHT) * n;
     frame.x = usable.x + (usable.w - frame.w) / 2;
     frame.y = usable.y + top_border;
     return frame;
+}
+
+// The smallest client area that, with the frame, keeps the window at the smallest size in
+// game pixels.
+void minimum_size_set(int frame_width, int frame_height) {
+    SDL_SetWindowMinimumSize(main_window,
+                             std::max(MIN_WINDOW_WIDTH * display_scale - frame_width, 1),
+                             std::max(MIN_WINDOW_HEIGHT * display_scale - frame_height, 1));
+}
+
+// SDL cannot sleep until the next event while any joystick is plugged in: its wait then looks
+// for events every millisecond, which costs about 3 % of a core for as long as the pad stays
+// there. Looking every 16 ms, the pace of a display's frames, costs a fifth of that and still
+// answers well within a tick. Without a joystick SDL's own wait sleeps until something comes.
+constexpr Uint32 JOYSTICK_POLL_MS = 16;
+
+// The next event, waiting at most `wait` ms (-1: as long as it takes); false when none came
+// in time, or when the events are gone.
+bool event_next(SDL_Event &e, int wait) {
+    const Uint64 end = SDL_GetTicks64() + static_cast<Uint64>(std::max(wait, 0));
+    for (;;) {
+        const Uint64 now = SDL_GetTicks64();
+        const int left = wait < 0 ? -1 : static_cast<int>(end > now ? end - now : 0);
+        if (SDL_WasInit(SDL_INIT_JOYSTICK) == 0 || SDL_NumJoysticks() == 0)
+            return left < 0 ? SDL_WaitEvent(&e) == 1 : SDL_WaitEventTimeout(&e, left) == 1;
+        if (SDL_PollEvent(&e) == 1) return true;
+        if (left == 0) return false;
+        SDL_Delay(left < 0 ? JOYSTICK_POLL_MS
+                           : std::min<Uint32>(static_cast<Uint32>(left), JOYSTICK_POLL_MS));
+    }
 }
 
 void set_icon() {
@@ -98,19 +128,16 @@ bool main_window_create() {
     if (main_window == nullptr) return false;
     // Asked for again once the window is shown and its frame known (main_window_fit): set on
     // the hidden window alone, it does not reach every window manager.
-    SDL_SetWindowMinimumSize(main_window, MIN_WIDTH, MIN_HEIGHT);
+    minimum_size_set(0, 0);
     set_icon();
-    window_surface = surface_wrap(SDL_GetWindowSurface(main_window));
-    if (window_surface == nullptr || !sprites_init(window_surface)) {
-        surface *window = window_surface;
+    if (!window_surfaces_make() || !sprites_init(window_surface)) {
         sprites_release(); // whatever the loader made before it failed
-        surface_destroy(window);
-        window_surface = nullptr;
+        window_surfaces_drop();
         SDL_DestroyWindow(main_window);
         main_window = nullptr;
         return false;
     }
-    view_resize(client_rect());
+    view_resize(game_client_rect());
     pointer_known = false;
     return true;
 }
@@ -133,6 +160,9 @@ bool window_setup() {
     if (SDL_GetDesktopDisplayMode(0, &mode) != 0) return false;
     screen_width = static_cast<int16_t>(mode.w);
     screen_height = static_cast<int16_t>(mode.h);
+    const SDL_Rect usable = usable_bounds();
+    display_scale = scale_choose(usable.w, usable.h, scale_configured());
+    status_scale = display_scale;
 
     main_window = nullptr;
     status_window = nullptr;
@@ -147,6 +177,7 @@ bool window_setup() {
     if (raise_event_type == static_cast<uint32_t>(-1)) return false;
 
     sounds_load();
+    gamepads_start(); // without controller support the game plays as before
 
     if (!main_window_create()) return false;
     if (!status_window_create()) {
@@ -159,15 +190,34 @@ bool window_setup() {
     return true;
 }
 
+} // namespace
+
+// By default SDL composes an X11 window surface through an OpenGL texture and sends the whole
+// window on every update; without a GPU that is a software renderer costing a third of a core,
+// and the painted-rectangle updates buy nothing. The native framebuffer (shared memory) sends
+// only the rectangles painted. A user's own SDL_FRAMEBUFFER_ACCELERATION in the environment
+// still wins: the default priority never overrides it. Other video drivers keep SDL's choice:
+// Wayland has no native framebuffer, and SDL would then have no window surface at all.
+bool video_start() {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    const char *driver = SDL_GetCurrentVideoDriver();
+    if (driver != nullptr && SDL_strcmp(driver, "x11") == 0)
+        SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
+    return true;
+}
+
 void event_loop() {
     SDL_StartTextInput();
     for (;;) {
-        const int wait = tick_wait();
+        int wait = tick_wait();
         if (main_window == nullptr) break;
         if (wait == 0) continue; // a tick ran; anything that came meanwhile is next
+        const int repeat = gamepad_repeat_wait();
+        if (main_window == nullptr) break;
+        if (repeat == 0) continue;
+        if (repeat > 0 && (wait < 0 || repeat < wait)) wait = repeat;
         SDL_Event e;
-        const bool got = wait < 0 ? SDL_WaitEvent(&e) == 1 : SDL_WaitEventTimeout(&e, wait) == 1;
-        if (!got) {
+        if (!event_next(e, wait)) {
             if (wait < 0) break; // the events are gone
             continue;            // time for the tick
         }
@@ -188,22 +238,6 @@ void event_loop() {
         }
         if (main_window == nullptr) break;
     }
-}
-
-} // namespace
-
-// By default SDL composes an X11 window surface through an OpenGL texture and sends the whole
-// window on every update; without a GPU that is a software renderer costing a third of a core,
-// and the painted-rectangle updates buy nothing. The native framebuffer (shared memory) sends
-// only the rectangles painted. A user's own SDL_FRAMEBUFFER_ACCELERATION in the environment
-// still wins: the default priority never overrides it. Other video drivers keep SDL's choice:
-// Wayland has no native framebuffer, and SDL would then have no window surface at all.
-bool video_start() {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
-    const char *driver = SDL_GetCurrentVideoDriver();
-    if (driver != nullptr && SDL_strcmp(driver, "x11") == 0)
-        SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
-    return true;
 }
 
 bool fixed_blocks_allocate() {
@@ -238,6 +272,7 @@ bool shell_start() {
 }
 
 void shell_finish() {
+    gamepads_stop();
     sounds_release();
     single_instance_release();
     SDL_Quit();
@@ -253,14 +288,12 @@ int vok_main() {
 void main_window_destroy() {
     if (main_window == nullptr) return;
     timer_stop();
-    surface *window = window_surface; // the catalogue forgets it
     sprites_release();
     if (status_window != nullptr) {
         status_destroy();
         status_window = nullptr;
     }
-    surface_destroy(window);
-    window_surface = nullptr;
+    window_surfaces_drop();
     check_report_handler = nullptr;
     SDL_DestroyWindow(main_window);
     main_window = nullptr;
@@ -317,8 +350,7 @@ void main_window_fit() {
     if (SDL_GetWindowBordersSize(main_window, &top, &left, &bottom, &right) != 0) {
         top = left = bottom = right = 0;
     }
-    SDL_SetWindowMinimumSize(main_window, std::max(MIN_WIDTH - left - right, 1),
-                             std::max(MIN_HEIGHT - top - bottom, 1));
+    minimum_size_set(left + right, top + bottom);
     if (top + left + bottom + right == 0) return;
     const SDL_Rect frame = main_window_frame(top, bottom, left + right);
     int w = 0, h = 0;
@@ -330,12 +362,23 @@ void main_window_fit() {
 
 void status_window_place() {
     if (status_window == nullptr) return;
-    const int w = static_cast<int16_t>(status_width + 4);
-    const int h = static_cast<int16_t>(status_height + 4);
-    status_window->area =
-        rect{view_rect.right - w, view_rect.top, view_rect.right, view_rect.top + h};
+    // The panel is drawn at the screen's size, so it is placed in screen pixels: at the top
+    // right corner of the view as the screen shows it.
+    const int w = static_cast<int16_t>(status_width + 2 * status_margin);
+    const int h = static_cast<int16_t>(status_height + 2 * status_margin);
+    const rect view = scale_rect_up(view_rect, display_scale);
+    status_window->area = rect{view.right - w, view.top, view.right, view.top + h};
     status_resize(rect{0, 0, w, h});
     const SDL_Rect hole{status_window->area.left, status_window->area.top, w, h};
-    if (window_surface != nullptr) surface_set_hole(window_surface, &hole);
+    if (screen_surface != nullptr) surface_set_hole(screen_surface, &hole);
     status_repaint();
+}
+
+void full_screen_toggle() {
+    if (main_window == nullptr) return;
+    // SDL keeps the window's place and size while it is full screen and gives them back
+    // when it leaves; the size change either way reaches the size handling.
+    const bool full = (SDL_GetWindowFlags(main_window) & SDL_WINDOW_FULLSCREEN_DESKTOP) ==
+                      SDL_WINDOW_FULLSCREEN_DESKTOP;
+    SDL_SetWindowFullscreen(main_window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
 }

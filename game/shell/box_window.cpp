@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "shell/gamepad.h"
 #include "shell/shell.h"
 #include "shell/sound.h"
 #include "shell/surface.h"
@@ -321,6 +322,8 @@ void run(box &b) {
             box_event(b, e);
         } else if (id != 0 && id == owner_id) {
             if (owner_event(b, e)) later.push_back(e);
+        } else if (gamepad_event(e, false)) {
+            // the controllers' state follows; their presses are the box's, not the game's
         } else if (is_input(e)) {
             // input of no window of ours
         } else if (e.type == sound_idle_event_type && sound_idle_event_type != 0) {

@@ -8,7 +8,9 @@
 #include "play/player.h"
 #include "play/runs.h"
 #include "play/status.h"
+#include "shell/gamepad.h"
 #include "shell/platform.h"
+#include "shell/scale.h"
 #include "shell/shell.h"
 #include "shell/surface.h"
 #include "sim/layout.h"
@@ -22,10 +24,6 @@ int16_t pointer_x, pointer_y;
 
 namespace {
 
-bool paint_pending;
-// What of the status panel the screen shows: the refresh time of the values last pushed.
-uint32_t status_shown_time;
-bool status_repaint_pending;
 // The click that brings the window forward from another program only activates it.
 Uint32 focus_gained_at;
 bool click_may_be_activation;
@@ -56,6 +54,9 @@ void press_done(press_outcome outcome, int32_t before) {
     case PRESS_MINIMISE:
         SDL_MinimizeWindow(main_window);
         break;
+    case PRESS_FULL_SCREEN:
+        full_screen_toggle();
+        break;
     case PRESS_IGNORED:
         break;
     }
@@ -66,12 +67,9 @@ int32_t appearance_now() {
 }
 
 void window_resized() {
-    // The window surface is made anew for the new size.
-    surface_destroy(window_surface);
-    window_surface = surface_wrap(SDL_GetWindowSurface(main_window));
-    int w = 0, h = 0;
-    SDL_GetWindowSize(main_window, &w, &h);
-    view_resize(rect{0, 0, w, h});
+    // The window's surface is made anew for the new size, and the game's with it.
+    window_surfaces_make();
+    view_resize(game_client_rect());
     pointer_known = false;
     if (status_window != nullptr) status_window_place();
 }
@@ -108,14 +106,27 @@ void window_event(const SDL_WindowEvent &w) {
         break;
     case SDL_WINDOWEVENT_RESTORED:
     case SDL_WINDOWEVENT_MAXIMIZED:
-    case SDL_WINDOWEVENT_SIZE_CHANGED: size_event(false); break;
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+        size_event(false);
+        break;
     case SDL_WINDOWEVENT_MINIMIZED:
-    case SDL_WINDOWEVENT_HIDDEN: size_event(true); break;
-    case SDL_WINDOWEVENT_FOCUS_GAINED: activate_event(1); break;
-    case SDL_WINDOWEVENT_FOCUS_LOST: activate_event(0); break;
-    case SDL_WINDOWEVENT_EXPOSED: repaint_window(); break;
-    case SDL_WINDOWEVENT_CLOSE: main_window_destroy(); break;
-    default: break;
+    case SDL_WINDOWEVENT_HIDDEN:
+        size_event(true);
+        break;
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+        activate_event(1);
+        break;
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+        activate_event(0);
+        break;
+    case SDL_WINDOWEVENT_EXPOSED:
+        repaint_window();
+        break;
+    case SDL_WINDOWEVENT_CLOSE:
+        main_window_destroy();
+        break;
+    default:
+        break;
     }
 }
 
@@ -146,12 +157,14 @@ int game_key_of(int scancode, int keycode, int modifiers) {
     case SDL_SCANCODE_KP_9:
         return num_lock ? KEY_KEYPAD_9 : KEY_PAGE_UP;
     case SDL_SCANCODE_KP_ENTER:
-        return KEY_ENTER;
-    default: break;
+        return modifiers & KMOD_ALT ? KEY_F11 : KEY_ENTER;
+    default:
+        break;
     }
     switch (keycode) {
     case SDLK_RETURN:
-        return KEY_ENTER;
+        // Alt+Enter is the other full-screen key; it never starts a new game as Enter does.
+        return modifiers & KMOD_ALT ? KEY_F11 : KEY_ENTER;
     case SDLK_ESCAPE:
         return KEY_ESCAPE;
     case SDLK_PAGEUP:
@@ -176,6 +189,8 @@ int game_key_of(int scancode, int keycode, int modifiers) {
         return KEY_F2;
     case SDLK_F3:
         return KEY_F3;
+    case SDLK_F11:
+        return KEY_F11;
     default:
         return KEY_NONE;
     }
@@ -193,11 +208,21 @@ void character(char c) {
             actor_move(p, static_cast<int16_t>(p->x + dx), static_cast<int16_t>(p->y + dy), p->z);
     };
     switch (c) {
-    case 'X': nudge(-2, 0); break;
-    case 'x': nudge(2, 0); break;
-    case 'Y': nudge(0, -2); break;
-    case 'y': nudge(0, 2); break;
-    case 'f': fast_mode = !fast_mode; break;
+    case 'X':
+        nudge(-2, 0);
+        break;
+    case 'x':
+        nudge(2, 0);
+        break;
+    case 'Y':
+        nudge(0, -2);
+        break;
+    case 'y':
+        nudge(0, 2);
+        break;
+    case 'f':
+        fast_mode = !fast_mode;
+        break;
     case 'r':
         redraw(window_surface, view_rect);
         present_window();
@@ -209,7 +234,8 @@ void character(char c) {
         frame_tick();
         present_window();
         break;
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -236,79 +262,39 @@ void game_restart() {
     paint_now();
 }
 
-void repaint_window() {
-    // Painting always fills with white first, so a request with or without erasing comes to
-    // the same pixels.
-    paint_pending = true;
-}
-
-void paint_now() {
-    if (!paint_pending || main_window == nullptr || window_surface == nullptr) return;
-    paint_pending = false;
-    surface_fill_white(window_surface, view_rect.left, view_rect.top,
-                       view_rect.right - view_rect.left, view_rect.bottom - view_rect.top);
-    repaint_region(window_surface, view_rect);
-    painted_rects_clear(); // the whole window goes to the screen below
-    status_repaint();
-    SDL_UpdateWindowSurface(main_window);
-}
-
-void status_repaint() {
-    if (status_window == nullptr || status_dc == nullptr || window_surface == nullptr) return;
-    status_paint(status_dc);
-    status_repaint_pending = true;
-    present_window();
-}
-
-void present_window() {
-    if (main_window == nullptr || window_surface == nullptr) {
-        painted_rects_clear();
-        return;
-    }
-    SDL_Rect rects[PAINTED_RECT_CAPACITY + 1];
-    int n = 0;
-    for (int i = 0; i < painted_rect_count; ++i) {
-        const rect &r = painted_rects[i];
-        rects[n++] = SDL_Rect{r.left, r.top, r.right - r.left, r.bottom - r.top};
-    }
-    painted_rects_clear();
-    // The panel lies over its corner of the window, where the slope never paints; it goes to
-    // the screen when its values were drawn anew.
-    if (status_window != nullptr && status_dc != nullptr &&
-        (status_repaint_pending || status_shown_time != last_status_refresh_time)) {
-        const rect &a = status_window->area;
-        SDL_Rect to{a.left, a.top, a.right - a.left, a.bottom - a.top};
-        SDL_BlitSurface(status_dc->sdl, nullptr, window_surface->sdl, &to);
-        rects[n++] = SDL_Rect{a.left, a.top, a.right - a.left, a.bottom - a.top};
-        status_shown_time = last_status_refresh_time;
-        status_repaint_pending = false;
-    }
-    if (n > 0) SDL_UpdateWindowSurfaceRects(main_window, rects, n);
-}
-
 void main_window_event(const SDL_Event &e) {
     switch (e.type) {
-    case SDL_WINDOWEVENT: window_event(e.window); break;
-    case SDL_KEYDOWN:
-        if (game_active)
-            key_down(game_key_of(e.key.keysym.scancode, e.key.keysym.sym, e.key.keysym.mod));
+    case SDL_WINDOWEVENT:
+        window_event(e.window);
         break;
+    case SDL_KEYDOWN: {
+        if (!game_active) break;
+        const int key = game_key_of(e.key.keysym.scancode, e.key.keysym.sym, e.key.keysym.mod);
+        // A held full-screen key would flip the window back and forth at the repeat rate.
+        if (key == KEY_F11 && e.key.repeat != 0) break;
+        key_down(key);
+        break;
+    }
     case SDL_TEXTINPUT:
         if (game_active && e.text.text[0] != '\0' && e.text.text[1] == '\0')
             character(e.text.text[0]);
         break;
     case SDL_MOUSEMOTION:
-        if (game_active) pointer_move(static_cast<int16_t>(e.motion.x), static_cast<int16_t>(e.motion.y));
+        if (game_active)
+            pointer_move(static_cast<int16_t>(scale_point_down(e.motion.x, display_scale)),
+                         static_cast<int16_t>(scale_point_down(e.motion.y, display_scale)));
         break;
     case SDL_MOUSEBUTTONDOWN: {
         if (e.button.button != SDL_BUTTON_LEFT) break;
-        const bool activation =
-            click_may_be_activation && clock_milliseconds() - focus_gained_at < ACTIVATION_CLICK_WINDOW;
+        const bool activation = click_may_be_activation &&
+                                clock_milliseconds() - focus_gained_at < ACTIVATION_CLICK_WINDOW;
         click_may_be_activation = false;
         if (game_active && !activation) left_button_down();
         break;
     }
-    default: break;
+    default:
+        gamepad_event(e, true);
+        break;
     }
     paint_now();
 }

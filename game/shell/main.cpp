@@ -10,7 +10,8 @@ namespace {
 
 const char help_text[] =
     "Usage: vokmar [nosound]\n"
-    "A downhill game: steer a figure down an endless slope with the mouse or the keyboard.\n"
+    "A downhill game: steer a figure down an endless slope with the mouse, the keyboard or a\n"
+    "gamepad.\n"
     "\n"
     "  nosound    play without sound (the one word, in any case)\n"
     "  --help     show this help and exit\n"

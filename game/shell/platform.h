@@ -180,10 +180,12 @@ bool profile_string_write(const char *file, const char *section, const char *key
 // A fixed-pitch font to write the status panel with.
 struct text_font;
 
-// The system's fixed-pitch font ("monospace" as the font configuration resolves it); without
-// one, any font the configuration offers, laid out in cells of one width; without any font
-// file, a small pixel font of the program's own. Null only when memory is short.
-text_font *text_font_open();
+// The status panel's font at `scale` times its size, drawn at that size (not a picture of the
+// small one made larger), so it stays sharp: the system's fixed-pitch font ("monospace" as the
+// font configuration resolves it); without one, any font the configuration offers, laid out in
+// cells of one width; without any font file, a small pixel font of the program's own with
+// dots of scale x scale pixels. Null only when memory is short.
+text_font *text_font_open(int scale);
 // Null is ignored.
 void text_font_close(text_font *font);
 // The height of one line of text.

@@ -16,6 +16,8 @@ int vok_main();
 // Start-up up to the event loop: blocks, reset, windows, first game. False when the program
 // is to end (after the messages start-up failures show).
 bool shell_start();
+// Handles events, ticks and the pads' repeats until the main window is gone.
+void event_loop();
 // Teardown after the event loop.
 void shell_finish();
 // Starts SDL's video (the window manager's WM_CLASS taken from the environment) with the
@@ -49,6 +51,9 @@ extern bool timer_running;
 void game_active_update();
 void pause_toggle();
 void status_window_place();
+// Between desktop full screen and the window it came from; the view follows through the size
+// change that results.
+void full_screen_toggle();
 // Once the window is shown and its frame known: keeps window and frame inside the desktop's
 // usable area, so no part of the slope hides under panels or beyond the screen.
 void main_window_fit();
@@ -76,6 +81,20 @@ void key_down(int game_key);
 void character(char c);
 void pointer_move(int16_t x, int16_t y);
 void left_button_down();
+
+// ---- What the window shows (display.cpp) -------------------------------------------------
+
+struct surface;
+// The window's own surface, what reaches the screen, in screen pixels. At scale 1 the redraw
+// draws into it directly (window_surface is this surface); at a larger scale window_surface
+// is a surface of game pixels, scaled up into this one as it is presented.
+extern surface *screen_surface;
+// After the window is made and whenever its size changes: the window's surface wrapped anew
+// and the game's surface sized to it. False when either cannot be had.
+bool window_surfaces_make();
+void window_surfaces_drop();
+// The window's client area in game pixels: its size divided by the scale.
+rect game_client_rect();
 
 // Brings the painted parts of the window to the screen (the status panel on top).
 void present_window();

@@ -269,6 +269,72 @@ void surface_and(surface *dst, int dx, int dy, const surface *src, int sx, int s
     });
 }
 
+namespace {
+
+// Destination pixels x0..x1 of a row scaled n times from src: each takes the source pixel it
+// lies in. The scales the game uses have loops of their own, the rest the general one.
+template <int N> void scale_row(uint32_t *d, const uint32_t *src, int x0, int x1) {
+    int x = x0;
+    for (; x < x1 && x % N != 0; ++x) // the end of a square cut by the left edge
+        d[x] = src[x / N];
+    const int whole_end = x1 - x1 % N;
+    for (const uint32_t *s = src + x / N; x < whole_end; x += N, ++s)
+        for (int i = 0; i < N; ++i)
+            d[x + i] = *s;
+    for (; x < x1; ++x)
+        d[x] = src[x / N];
+}
+
+void scale_row_any(uint32_t *d, const uint32_t *src, int x0, int x1, int n) {
+    switch (n) {
+    case 1:
+        std::memcpy(d + x0, src + x0, static_cast<size_t>(x1 - x0) * 4);
+        return;
+    case 2:
+        scale_row<2>(d, src, x0, x1);
+        return;
+    case 3:
+        scale_row<3>(d, src, x0, x1);
+        return;
+    case 4:
+        scale_row<4>(d, src, x0, x1);
+        return;
+    default:
+        for (int x = x0; x < x1; ++x)
+            d[x] = src[x / n];
+    }
+}
+
+} // namespace
+
+void surface_copy_scaled(surface *dst, const surface *src, int sx, int sy, int w, int h, int n) {
+    if (src == nullptr || dst == nullptr || n < 1) return;
+    if (sx < 0) w += sx, sx = 0;
+    if (sy < 0) h += sy, sy = 0;
+    w = std::min(w, src->sdl->w - sx);
+    h = std::min(h, src->sdl->h - sy);
+    if (w <= 0 || h <= 0) return;
+    // Clipped to the destination and cut around its hole there; every destination pixel then
+    // takes the source pixel it lies in.
+    for_each_piece(dst, nullptr, span{sx * n, sy * n, 0, 0, w * n, h * n}, [&](const span &p) {
+        lock_guard ld(dst), ls(src);
+        const int right = p.dx + p.w;
+        if (!native(dst) || !native(src)) {
+            for (int y = p.dy; y < p.dy + p.h; ++y)
+                for (int x = p.dx; x < right; ++x)
+                    put_rgb(dst->sdl, x, y, rgb_at(src->sdl, x / n, y / n));
+            return;
+        }
+        for (int y = p.dy; y < p.dy + p.h; ++y) {
+            uint32_t *d = row_of(dst, y);
+            if (y > p.dy && y / n == (y - 1) / n) // the same game row as the line above
+                std::memcpy(d + p.dx, row_of(dst, y - 1) + p.dx, static_cast<size_t>(p.w) * 4);
+            else
+                scale_row_any(d, row_of(src, y / n), p.dx, right, n);
+        }
+    });
+}
+
 uint32_t surface_pixel(const surface *s, int x, int y) {
     if (s == nullptr || x < 0 || y < 0 || x >= s->sdl->w || y >= s->sdl->h) return 0;
     lock_guard l(s);

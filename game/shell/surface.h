@@ -27,5 +27,10 @@ surface *surface_adopt(SDL_Surface *sdl);
 // Writes to s leave the hole untouched from now on; null removes it.
 void surface_set_hole(surface *s, const SDL_Rect *hole);
 
+// Shows w x h game pixels from (sx, sy) of src at n times their size on dst: game pixel (x, y)
+// becomes the n x n square at (x * n, y * n), nearest neighbour, so the pixel art stays sharp.
+// Clipped to both surfaces; dst's hole stays untouched.
+void surface_copy_scaled(surface *dst, const surface *src, int sx, int sy, int w, int h, int n);
+
 // True when a test refuses a surface of this size (surface_refusal).
 bool surface_creation_refused(int width, int height);

@@ -105,15 +105,18 @@ text_font *ttf_font_open(int pixels) {
 constexpr int PIXEL_CELL_WIDTH = PIXEL_GLYPH_WIDTH + 2;
 constexpr int PIXEL_CELL_HEIGHT = PIXEL_GLYPH_ROWS + 2;
 
-text_font *pixel_font_open() {
-    surface *strip = surface_create(PIXEL_CELL_WIDTH * GLYPHS, PIXEL_CELL_HEIGHT);
+// Each dot of the pixel font a square of dot x dot pixels.
+text_font *pixel_font_open(int dot) {
+    const int cell_width = PIXEL_CELL_WIDTH * dot, height = PIXEL_CELL_HEIGHT * dot;
+    surface *strip = surface_create(cell_width * GLYPHS, height);
     if (strip == nullptr) return nullptr;
     for (int i = 0; i < GLYPHS; ++i)
         for (int y = 0; y < PIXEL_GLYPH_ROWS; ++y)
             for (int x = 0; x < PIXEL_GLYPH_WIDTH; ++x)
                 if (pixel_glyph_dot(glyph_char(i), x, y))
-                    surface_fill(strip, i * PIXEL_CELL_WIDTH + 1 + x, 1 + y, 1, 1, 0x000000);
-    text_font *font = new (std::nothrow) text_font{PIXEL_CELL_WIDTH, PIXEL_CELL_HEIGHT, strip};
+                    surface_fill(strip, i * cell_width + (1 + x) * dot, (1 + y) * dot, dot, dot,
+                                 0x000000);
+    text_font *font = new (std::nothrow) text_font{cell_width, height, strip};
     if (font == nullptr) surface_destroy(strip);
     return font;
 }
@@ -122,11 +125,13 @@ text_font *pixel_font_open() {
 
 text_font *text_font_open_sized(int pixels) {
     if (text_font *font = ttf_font_open(pixels)) return font;
-    return pixel_font_open();
+    return pixel_font_open(1);
 }
 
-text_font *text_font_open() {
-    return text_font_open_sized(PANEL_FONT_PIXELS);
+text_font *text_font_open(int scale) {
+    scale = std::max(scale, 1);
+    if (text_font *font = ttf_font_open(PANEL_FONT_PIXELS * scale)) return font;
+    return pixel_font_open(scale);
 }
 
 void text_font_close(text_font *font) {

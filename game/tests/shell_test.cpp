@@ -164,6 +164,10 @@ TEST_F(Shell, SdlKeysBecomeTheirGameKeyCodes) {
         {SDL_SCANCODE_F3, SDLK_F3, 0, 114},
         {SDL_SCANCODE_ESCAPE, SDLK_ESCAPE, 0, 27},
         {SDL_SCANCODE_RETURN, SDLK_RETURN, 0, 13},
+        {SDL_SCANCODE_KP_ENTER, SDLK_KP_ENTER, KMOD_NUM, 13},
+        {SDL_SCANCODE_F11, SDLK_F11, 0, 122},
+        {SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_LALT, 122}, // Alt+Enter: full screen, no restart
+        {SDL_SCANCODE_KP_ENTER, SDLK_KP_ENTER, KMOD_RALT | KMOD_NUM, 122},
         {SDL_SCANCODE_A, SDLK_a, 0, 0},
     };
     for (const auto &r : rows)

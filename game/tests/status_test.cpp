@@ -34,6 +34,7 @@ class Status : public testing::Test {
     }
     void TearDown() override {
         status_destroy();
+        status_scale = 1;
         play_done();
     }
 };
@@ -319,6 +320,70 @@ TEST_P(StatusFonts, FourLinesInFixedFieldsEvenMarginsAndNothingMadePerRefresh) {
         }
     });
     EXPECT_EQ(made, 0);
+}
+
+// On a screen scaled by two the panel is drawn at twice its size: its frame and margins grow
+// with it and its text is the font at twice its size. The built-in font's dots become squares
+// of four pixels; a font file is drawn at the larger size, not as the small text made larger,
+// so its curves have grey steps no square of four pixels holds alone.
+TEST_P(StatusFonts, AtScaleTwoThePanelIsDrawnAtTwiceItsSize) {
+    const auto painted = [](int scale) {
+        status_scale = scale;
+        EXPECT_TRUE(status_create(rect{0, 0, 0, 0}));
+        status_resize(rect{0, 0, surface_width(status_dc), surface_height(status_dc)});
+        run_time = 0;
+        status_paint(status_dc);
+        std::vector<uint32_t> p;
+        for (int y = 0; y < surface_height(status_dc); ++y)
+            for (int x = 0; x < surface_width(status_dc); ++x)
+                p.push_back(surface_pixel(status_dc, x, y));
+        return p;
+    };
+    player_make(POSE_DOWN, 0, 16, 0, 0, 0, 1000);
+    elapsed_time = 40;
+    const std::vector<uint32_t> small = painted(1);
+    const int w1 = surface_width(status_dc), h1 = surface_height(status_dc);
+    const std::vector<uint32_t> large = painted(2);
+    const int w = surface_width(status_dc), h = surface_height(status_dc);
+
+    EXPECT_EQ(status_margin, 4);
+    EXPECT_EQ(w, status_width + 8);
+    EXPECT_EQ(h, status_height + 8);
+    EXPECT_GE(w, w1 * 9 / 5);
+    EXPECT_LE(w, w1 * 11 / 5);
+    EXPECT_GE(h, h1 * 9 / 5);
+    EXPECT_LE(h, h1 * 11 / 5);
+    const auto at = [&](int x, int y) { return large[static_cast<size_t>(y * w + x)]; };
+    for (int i : {0, 1}) { // a frame two pixels wide on every side
+        EXPECT_EQ(at(i, h / 2), 0u);
+        EXPECT_EQ(at(w - 1 - i, h / 2), 0u);
+        EXPECT_EQ(at(w / 2, i), 0u);
+        EXPECT_EQ(at(w / 2, h - 1 - i), 0u);
+    }
+    EXPECT_EQ(at(2, 2), 0xFFFFFFu) << "white inside it";
+    for (int n = 0; n < 4; ++n) {
+        const int top = 4 + n * status_line_height, bottom = top + status_line_height;
+        EXPECT_TRUE(any_dark(status_dc, 4, top, status_label_width + 4, bottom)) << n;
+        EXPECT_TRUE(any_dark(status_dc, status_label_width + 4, top, w - 4, bottom)) << n;
+    }
+
+    if (std::string(GetParam().name) == "NoFontAtAll") {
+        ASSERT_EQ(w, 2 * w1);
+        ASSERT_EQ(h, 2 * h1);
+        int wrong = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                wrong += at(x, y) != small[static_cast<size_t>(y / 2 * w1 + x / 2)];
+        EXPECT_EQ(wrong, 0) << "each dot a square of two by two";
+    } else {
+        int mixed = 0;
+        for (int y = 0; y + 1 < h; y += 2)
+            for (int x = 0; x + 1 < w; x += 2) {
+                const uint32_t c = at(x, y);
+                mixed += at(x + 1, y) != c || at(x, y + 1) != c || at(x + 1, y + 1) != c;
+            }
+        EXPECT_GT(mixed, 0) << "text drawn at its size has edges finer than two pixels";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -2,6 +2,7 @@
 // other across pixel formats.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 #include "shell/platform.h"
@@ -173,6 +174,60 @@ TEST_F(Surface, AWindowInAnotherFormatGetsTheSameColours) {
     EXPECT_NE(surface_pixel(native, 1, 18), 0x000080u);
     for (surface *s : {image, mask, native})
         surface_destroy(s);
+}
+
+// The scaling step between the game's pixels and the screen's: every screen pixel of the
+// scaled rectangle shows the game pixel it lies in, nothing outside it or in the panel's hole
+// changes, and a rectangle partly outside either surface is clipped, in the window's format
+// and in others.
+TEST_F(Surface, ScaledCopyShowsEachGamePixelAsASquare) {
+    surface *game = random_image(23, 17, 6);
+    const struct {
+        int n;
+        int sx, sy, w, h; // game pixels
+        Uint32 format;
+    } cases[] = {
+        {1, 3, 2, 10, 9, SURFACE_FORMAT},
+        {2, 0, 0, 23, 17, SURFACE_FORMAT},
+        {2, 5, 3, 7, 6, SURFACE_FORMAT},
+        {3, 4, 1, 9, 11, SURFACE_FORMAT},    // reaches past the screen's right edge
+        {2, -3, -2, 8, 6, SURFACE_FORMAT},   // starts left of and above the game surface
+        {2, 18, 12, 10, 10, SURFACE_FORMAT}, // runs past the corners of both
+        {4, 1, 2, 5, 4, SURFACE_FORMAT},
+        {5, 0, 0, 23, 17, SURFACE_FORMAT},
+        {2, 1, 1, 15, 12, SDL_PIXELFORMAT_RGB24},
+    };
+    constexpr int W = 40, H = 30, BACKGROUND = 0x123456;
+    // The panel's hole, off the squares' edges: the pieces around it start and end inside
+    // squares.
+    const SDL_Rect hole{13, 0, 10, 7};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << "n " << c.n << " at " << c.sx << "," << c.sy << " "
+                                        << SDL_GetPixelFormatName(c.format));
+        SDL_Surface *sdl = SDL_CreateRGBSurfaceWithFormat(0, W, H, 32, c.format);
+        surface *screen = surface_wrap(sdl);
+        surface_fill(screen, 0, 0, W, H, BACKGROUND);
+        surface_set_hole(screen, &hole);
+        surface_copy_scaled(screen, game, c.sx, c.sy, c.w, c.h, c.n);
+        int wrong = 0, shown = 0;
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x) {
+                const int gx = x / c.n, gy = y / c.n;
+                const bool covered = gx >= std::max(c.sx, 0) && gx < c.sx + c.w &&
+                                     gx < surface_width(game) && gy >= std::max(c.sy, 0) &&
+                                     gy < c.sy + c.h && gy < surface_height(game);
+                const bool in_hole = x >= hole.x && x < hole.x + hole.w && y < hole.h;
+                const uint32_t want =
+                    covered && !in_hole ? surface_pixel(game, gx, gy) : uint32_t{BACKGROUND};
+                wrong += surface_pixel(screen, x, y) != want;
+                shown += covered && !in_hole;
+            }
+        EXPECT_EQ(wrong, 0);
+        EXPECT_GT(shown, 0);
+        surface_destroy(screen);
+        SDL_FreeSurface(sdl);
+    }
+    surface_destroy(game);
 }
 
 bool refuse_wide(int w, int) {

@@ -29,16 +29,23 @@ check() { # check "what" command...
     if "$@"; then pass "$what"; else fail "$what"; fi
 }
 
-# Starts Xvfb on a free display; with "wm", also a light window manager.
-x_start() {
-    local fifo="$work/displayfd"
+# Starts Xvfb on a free display, its screen 1280x1024 unless a size WIDTHxHEIGHT is given;
+# with "wm", also a light window manager. A server started before keeps running.
+x_start() { # [wm] [WIDTHxHEIGHT]
+    local wm="" size=1280x1024 a
+    for a in "$@"; do
+        case $a in
+        wm) wm=1 ;;
+        *x*) size=$a ;;
+        esac
+    done
     exec 9<> <(:)
-    Xvfb -displayfd 9 -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+    Xvfb -displayfd 9 -screen 0 "${size}x24" -nolisten tcp >"$work/xvfb.log" 2>&1 &
     pids+=($!)
     local n=""
     read -r -t 10 n <&9 || { echo "Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
     export DISPLAY=":$n"
-    if [ "${1:-}" = wm ]; then
+    if [ -n "$wm" ]; then
         openbox >"$work/wm.log" 2>&1 &
         pids+=($!)
         sleep 0.5

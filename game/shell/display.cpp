@@ -1,0 +1,132 @@
+// What the main window shows: the surface the redraw composes in and the screen's own surface
+// behind it, and bringing painted parts to the screen. At scale 1 the redraw composes straight
+// into the window's surface. At a larger scale it composes at game size in a surface of its
+// own, and each painted rectangle is scaled up into the window's surface on its way to the
+// screen, so scaling costs in proportion to what changed, never the whole window.
+#include <SDL.h>
+
+#include <algorithm>
+
+#include "play/status.h"
+#include "shell/platform.h"
+#include "shell/scale.h"
+#include "shell/shell.h"
+#include "shell/surface.h"
+#include "sim/tick.h"
+#include "world/camera.h"
+#include "world/redraw.h"
+
+surface *screen_surface;
+
+namespace {
+
+// The game-size surface at a scale above 1; null at scale 1, where window_surface is
+// screen_surface itself.
+surface *game_surface;
+bool paint_pending;
+// What of the status panel the screen shows: the refresh time of the values last pushed.
+uint32_t status_shown_time;
+bool status_repaint_pending;
+
+bool scaled() {
+    return game_surface != nullptr && window_surface == game_surface;
+}
+
+// Scales a painted rectangle of the game surface into the window's surface; the screen
+// pixels that show it.
+SDL_Rect present_rect(const rect &r) {
+    const int n = display_scale;
+    if (scaled())
+        surface_copy_scaled(screen_surface, game_surface, r.left, r.top, r.right - r.left,
+                            r.bottom - r.top, n);
+    const rect s = scale_rect_up(r, scaled() ? n : 1);
+    return SDL_Rect{s.left, s.top, s.right - s.left, s.bottom - s.top};
+}
+
+} // namespace
+
+bool window_surfaces_make() {
+    window_surfaces_drop();
+    if (main_window == nullptr) return false;
+    screen_surface = surface_wrap(SDL_GetWindowSurface(main_window));
+    if (screen_surface == nullptr) return false;
+    if (display_scale <= 1) {
+        window_surface = screen_surface;
+        return true;
+    }
+    const rect game = game_client_rect();
+    game_surface = surface_create(std::max(game.right, 1), std::max(game.bottom, 1));
+    window_surface = game_surface;
+    return game_surface != nullptr;
+}
+
+void window_surfaces_drop() {
+    if (window_surface == screen_surface || window_surface == game_surface)
+        window_surface = nullptr;
+    surface_destroy(game_surface);
+    game_surface = nullptr;
+    surface_destroy(screen_surface);
+    screen_surface = nullptr;
+}
+
+rect game_client_rect() {
+    int w = 0, h = 0;
+    if (main_window != nullptr) SDL_GetWindowSize(main_window, &w, &h);
+    return rect{0, 0, w / display_scale, h / display_scale};
+}
+
+void repaint_window() {
+    // Painting always fills with white first, so a request with or without erasing comes to
+    // the same pixels.
+    paint_pending = true;
+}
+
+void paint_now() {
+    if (!paint_pending || main_window == nullptr || window_surface == nullptr) return;
+    paint_pending = false;
+    surface_fill_white(window_surface, view_rect.left, view_rect.top,
+                       view_rect.right - view_rect.left, view_rect.bottom - view_rect.top);
+    repaint_region(window_surface, view_rect);
+    painted_rects_clear(); // the whole window goes to the screen below
+    if (scaled()) {
+        // The screen pixels right of and below the scaled view, when the window's size is no
+        // multiple of the scale, show the snow too.
+        surface_fill_white(screen_surface, 0, 0, surface_width(screen_surface),
+                           surface_height(screen_surface));
+        surface_copy_scaled(screen_surface, game_surface, 0, 0, surface_width(game_surface),
+                            surface_height(game_surface), display_scale);
+    }
+    status_repaint();
+    SDL_UpdateWindowSurface(main_window);
+}
+
+void status_repaint() {
+    if (status_window == nullptr || status_dc == nullptr || window_surface == nullptr) return;
+    status_paint(status_dc);
+    status_repaint_pending = true;
+    present_window();
+}
+
+void present_window() {
+    if (main_window == nullptr || window_surface == nullptr || screen_surface == nullptr) {
+        painted_rects_clear();
+        return;
+    }
+    SDL_Rect rects[PAINTED_RECT_CAPACITY + 1];
+    int n = 0;
+    for (int i = 0; i < painted_rect_count; ++i)
+        rects[n++] = present_rect(painted_rects[i]);
+    painted_rects_clear();
+    // The panel lies over its corner of the window, where the slope never paints; it goes to
+    // the screen when its values were drawn anew. It is drawn at the screen's size already.
+    if (status_window != nullptr && status_dc != nullptr &&
+        (status_repaint_pending || status_shown_time != last_status_refresh_time)) {
+        const rect &a = status_window->area;
+        SDL_Rect to{a.left, a.top, a.right - a.left, a.bottom - a.top};
+        SDL_BlitSurface(status_dc->sdl, nullptr, screen_surface->sdl, &to);
+        rects[n++] = SDL_Rect{a.left, a.top, a.right - a.left, a.bottom - a.top};
+        status_shown_time = last_status_refresh_time;
+        status_repaint_pending = false;
+    }
+    if (n > 0) SDL_UpdateWindowSurfaceRects(main_window, rects, n);
+}

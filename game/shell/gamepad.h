@@ -1,0 +1,30 @@
+// Game controllers: any controller SDL knows as one, plugged in before the game or during it,
+// plays as the keyboard does. The left stick and the d-pad steer like the keypad's eight
+// directions, and a held direction repeats as a held key does; A hops, B is Down (a trick in
+// the air), Y switches fast mode, Start pauses and resumes, Back starts a new game. The shell
+// only translates: every press is one of the game's key codes, or the character for fast
+// mode, handled exactly as the key would be. Several controllers all play at once.
+#pragma once
+
+#include <cstdint>
+
+union SDL_Event;
+
+// Starts SDL's controller support; false when there is none (the game plays without).
+// Controllers already plugged in arrive as events like those plugged in later.
+bool gamepads_start();
+void gamepads_stop();
+// A controller event (plugged in or out, a button, a stick or trigger); true when e was one.
+// With `play` clear its state is followed but nothing is pressed: a message box has the input.
+bool gamepad_event(const SDL_Event &e, bool play);
+// Presses again the directions held long enough; the milliseconds until the next repeat is
+// due, 0 when one was pressed now, -1 when no direction is held.
+int gamepad_repeat_wait();
+// Controllers open now.
+int gamepad_count();
+
+// A held direction presses again after this long, then at the rate of a held key.
+constexpr uint32_t GAMEPAD_REPEAT_DELAY = 500; // ms
+constexpr uint32_t GAMEPAD_REPEAT_INTERVAL = 40;
+// Stick deflections closer than this to the centre (of 32767) are no direction.
+constexpr int GAMEPAD_DEAD_ZONE = 8000;
