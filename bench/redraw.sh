@@ -7,4 +7,10 @@ set -euo pipefail
 build=$(realpath "${1:?usage: bench/redraw.sh BUILD_DIR}")
 bench=$build/bench/redraw_bench
 [ -x "$bench" ] || { echo "redraw benchmark: $bench is not built" >&2; exit 1; }
+# SDL wants a runtime directory even off screen; a private one where the session has none.
+if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
+  XDG_RUNTIME_DIR=$(mktemp -d /tmp/redraw-bench-XXXXXX)
+  export XDG_RUNTIME_DIR
+  trap 'rm -rf "$XDG_RUNTIME_DIR"' EXIT
+fi
 "$bench" "${REDRAW_BENCH_TICKS:-5000}"
