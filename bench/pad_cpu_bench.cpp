@@ -14,6 +14,7 @@
 
 #include "shell/gamepad.h"
 #include "shell/shell.h"
+#include "support/shell_fixture.h"
 
 namespace {
 
@@ -47,17 +48,9 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "pad_cpu_bench: no game (is DISPLAY set?)\n");
         return 1;
     }
-    if (with_pad) {
-        SDL_VirtualJoystickDesc d{};
-        d.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-        d.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-        d.naxes = SDL_CONTROLLER_AXIS_MAX;
-        d.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
-        d.name = "virtual pad";
-        if (SDL_JoystickAttachVirtualEx(&d) < 0) {
-            std::fprintf(stderr, "pad_cpu_bench: no virtual pad: %s\n", SDL_GetError());
-            return 1;
-        }
+    if (with_pad && virtual_pad_attach() < 0) {
+        std::fprintf(stderr, "pad_cpu_bench: no virtual pad: %s\n", SDL_GetError());
+        return 1;
     }
     if (SDL_InitSubSystem(SDL_INIT_TIMER) != 0) return 1;
     SDL_AddTimer(1000, measure_start, nullptr);

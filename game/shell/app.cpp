@@ -226,16 +226,10 @@ void event_loop() {
             if (main_window != nullptr) main_window_destroy();
             break;
         }
-        if (e.type == sound_idle_event_type && sound_idle_event_type != 0) {
-            sounds_idle();
-        } else if (e.type == raise_event_type) {
-            if (main_window == nullptr) continue;
-            if (SDL_GetWindowFlags(main_window) & SDL_WINDOW_MINIMIZED)
-                SDL_RestoreWindow(main_window);
-            SDL_RaiseWindow(main_window);
-        } else {
+        if (e.type == raise_event_type)
+            window_bring_forward(main_window);
+        else if (!sound_event(e))
             main_window_event(e);
-        }
         if (main_window == nullptr) break;
     }
 }
@@ -372,6 +366,12 @@ void status_window_place() {
     const SDL_Rect hole{status_window->area.left, status_window->area.top, w, h};
     if (screen_surface != nullptr) surface_set_hole(screen_surface, &hole);
     status_repaint();
+}
+
+void window_bring_forward(SDL_Window *window) {
+    if (window == nullptr) return;
+    if (SDL_GetWindowFlags(window) & SDL_WINDOW_MINIMIZED) SDL_RestoreWindow(window);
+    SDL_RaiseWindow(window);
 }
 
 void full_screen_toggle() {

@@ -15,11 +15,9 @@
 #include "shell/shell.h"
 #include "shell/sound.h"
 #include "shell/surface.h"
-#include "shell/text.h"
 
 namespace {
 
-constexpr int BOX_FONT_PIXELS = 13;
 constexpr int PAD = 14;        // around everything
 constexpr int SIGN = 32;       // the warning or information sign
 constexpr int SIGN_GAP = 14;   // from the sign to the text
@@ -167,14 +165,13 @@ void mark_as_dialog(SDL_Window *window, bool modal) {
     if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
     Display *display = info.info.x11.display;
     const Window xwindow = info.info.x11.window;
-    Atom type = XInternAtom(display, "_NET_WM_WINDOW_TYPE_DIALOG", False);
-    XChangeProperty(display, xwindow, XInternAtom(display, "_NET_WM_WINDOW_TYPE", False), XA_ATOM,
-                    32, PropModeReplace, reinterpret_cast<unsigned char *>(&type), 1);
-    if (modal) {
-        Atom state = XInternAtom(display, "_NET_WM_STATE_MODAL", False);
-        XChangeProperty(display, xwindow, XInternAtom(display, "_NET_WM_STATE", False), XA_ATOM, 32,
-                        PropModeReplace, reinterpret_cast<unsigned char *>(&state), 1);
-    }
+    const auto set = [&](const char *property, const char *value) {
+        Atom atom = XInternAtom(display, value, False);
+        XChangeProperty(display, xwindow, XInternAtom(display, property, False), XA_ATOM, 32,
+                        PropModeReplace, reinterpret_cast<unsigned char *>(&atom), 1);
+    };
+    set("_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_DIALOG");
+    if (modal) set("_NET_WM_STATE", "_NET_WM_STATE_MODAL");
     XFlush(display);
 }
 
@@ -297,14 +294,6 @@ bool owner_event(box &b, const SDL_Event &e) {
     }
 }
 
-void bring_forward(box &b) {
-    if (b.owner != nullptr) {
-        if (SDL_GetWindowFlags(b.owner) & SDL_WINDOW_MINIMIZED) SDL_RestoreWindow(b.owner);
-        SDL_RaiseWindow(b.owner);
-    }
-    SDL_RaiseWindow(b.window);
-}
-
 void run(box &b) {
     const Uint32 box_id = SDL_GetWindowID(b.window);
     const Uint32 owner_id = b.owner != nullptr ? SDL_GetWindowID(b.owner) : 0;
@@ -326,13 +315,15 @@ void run(box &b) {
             // the controllers' state follows; their presses are the box's, not the game's
         } else if (is_input(e)) {
             // input of no window of ours
-        } else if (e.type == sound_idle_event_type && sound_idle_event_type != 0) {
-            sounds_idle();
+        } else if (sound_event(e)) {
+            // answered: the audio device rests
         } else if (e.type == raise_event_type) {
-            bring_forward(b); // another start of the game, while the box waits for an answer
+            // Another start of the game, while the box waits for an answer: the box on top.
+            window_bring_forward(b.owner);
+            SDL_RaiseWindow(b.window);
         } else {
             if (e.type == SDL_QUIT) b.answer = dismissal(b);
-            later.push_back(e); // ticks, quit and the rest keep their order for the game
+            later.push_back(e); // quit and the rest keep their order for the game
         }
     }
     SDL_HideWindow(b.window);
@@ -354,7 +345,7 @@ int box_window_run(SDL_Window *owner, const char *caption, const char *text,
     b.owner = owner;
     b.style = style;
     b.lines = split_lines(text);
-    b.font = text_font_open_sized(BOX_FONT_PIXELS);
+    b.font = text_font_open(1); // the panel's font at its plain size, as the box is not scaled
     if (b.font == nullptr) return 0;
     layout(b, caption);
     if (!create(b, caption)) {

@@ -43,6 +43,30 @@ SDL_Rect present_rect(const rect &r) {
     return SDL_Rect{s.left, s.top, s.right - s.left, s.bottom - s.top};
 }
 
+// Paints the whole panel anew; false when there is none.
+bool status_draw() {
+    if (status_window == nullptr || status_dc == nullptr || window_surface == nullptr) return false;
+    status_paint(status_dc);
+    status_repaint_pending = true;
+    return true;
+}
+
+// The panel lies over its corner of the window, where the slope never paints; it is put on
+// the window's surface when its values were drawn anew. It is drawn at the screen's size
+// already. True when it was put there; `at` is then the rectangle it covers.
+bool status_put(SDL_Rect &at) {
+    if (status_window == nullptr || status_dc == nullptr || screen_surface == nullptr ||
+        (!status_repaint_pending && status_shown_time == last_status_refresh_time))
+        return false;
+    const rect &a = status_window->area;
+    at = SDL_Rect{a.left, a.top, a.right - a.left, a.bottom - a.top};
+    SDL_Rect to = at; // the blit clips its own copy
+    SDL_BlitSurface(status_dc->sdl, nullptr, screen_surface->sdl, &to);
+    status_shown_time = last_status_refresh_time;
+    status_repaint_pending = false;
+    return true;
+}
+
 } // namespace
 
 bool window_surfaces_make() {
@@ -89,21 +113,26 @@ void paint_now() {
     repaint_region(window_surface, view_rect);
     painted_rects_clear(); // the whole window goes to the screen below
     if (scaled()) {
+        const int n = display_scale;
+        const int w = surface_width(game_surface), h = surface_height(game_surface);
+        surface_copy_scaled(screen_surface, game_surface, 0, 0, w, h, n);
         // The screen pixels right of and below the scaled view, when the window's size is no
-        // multiple of the scale, show the snow too.
-        surface_fill_white(screen_surface, 0, 0, surface_width(screen_surface),
-                           surface_height(screen_surface));
-        surface_copy_scaled(screen_surface, game_surface, 0, 0, surface_width(game_surface),
-                            surface_height(game_surface), display_scale);
+        // multiple of the scale, show the snow too; the rest the copy has just covered.
+        const int sw = surface_width(screen_surface), sh = surface_height(screen_surface);
+        surface_fill_white(screen_surface, w * n, 0, sw - w * n, sh);
+        surface_fill_white(screen_surface, 0, h * n, std::min(w * n, sw), sh - h * n);
     }
-    status_repaint();
+    // The panel goes to the screen with the rest of the window, in the one update below.
+    SDL_Rect panel;
+    if (status_draw()) status_put(panel);
     SDL_UpdateWindowSurface(main_window);
 }
 
 void status_repaint() {
-    if (status_window == nullptr || status_dc == nullptr || window_surface == nullptr) return;
-    status_paint(status_dc);
-    status_repaint_pending = true;
+    if (status_draw()) present_window();
+}
+
+void status_show() {
     present_window();
 }
 
@@ -117,16 +146,6 @@ void present_window() {
     for (int i = 0; i < painted_rect_count; ++i)
         rects[n++] = present_rect(painted_rects[i]);
     painted_rects_clear();
-    // The panel lies over its corner of the window, where the slope never paints; it goes to
-    // the screen when its values were drawn anew. It is drawn at the screen's size already.
-    if (status_window != nullptr && status_dc != nullptr &&
-        (status_repaint_pending || status_shown_time != last_status_refresh_time)) {
-        const rect &a = status_window->area;
-        SDL_Rect to{a.left, a.top, a.right - a.left, a.bottom - a.top};
-        SDL_BlitSurface(status_dc->sdl, nullptr, screen_surface->sdl, &to);
-        rects[n++] = SDL_Rect{a.left, a.top, a.right - a.left, a.bottom - a.top};
-        status_shown_time = last_status_refresh_time;
-        status_repaint_pending = false;
-    }
+    if (status_put(rects[n])) ++n;
     if (n > 0) SDL_UpdateWindowSurfaceRects(main_window, rects, n);
 }

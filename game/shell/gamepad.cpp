@@ -63,9 +63,14 @@ int direction_key(const pad &p) {
     return stick_key(p.stick_x, p.stick_y);
 }
 
-// Input reaches the game only while it is active, as the keyboard's does; true when it did.
+// Input reaches the game only while it is active, as the keyboard's does.
+bool game_takes_input() {
+    return game_active && main_window != nullptr;
+}
+
+// A press of a game key; true when it reached the game.
 bool press(int key) {
-    if (!game_active || main_window == nullptr) return false;
+    if (!game_takes_input()) return false;
     key_down(key);
     return true;
 }
@@ -117,7 +122,7 @@ void button_down(Uint8 button) {
         press(KEY_DOWN);
         break;
     case SDL_CONTROLLER_BUTTON_Y:
-        if (game_active && main_window != nullptr) character('f');
+        if (game_takes_input()) character('f');
         break;
     case SDL_CONTROLLER_BUTTON_START:
         press(KEY_F3);

@@ -3,6 +3,8 @@
 // 0..6, lower case has its x-height on rows 2..6 and its descenders on rows 7 and 8.
 #include "shell/pixel_font.h"
 
+#include <cstring>
+
 namespace {
 
 const char *const glyphs[PIXEL_LAST - PIXEL_FIRST + 1] = {
@@ -110,11 +112,7 @@ bool pixel_glyph_dot(char c, int x, int y) {
         y >= PIXEL_GLYPH_ROWS)
         return false;
     const char *rows = glyphs[c - PIXEL_FIRST];
-    // Row y starts after y rows of five dots and a blank each.
-    for (int i = 0; i < y * (PIXEL_GLYPH_WIDTH + 1); ++i)
-        if (rows[i] == '\0') return false;
-    const char *row = rows + y * (PIXEL_GLYPH_WIDTH + 1);
-    for (int i = 0; i < x; ++i)
-        if (row[i] == '\0') return false;
-    return row[x] == '#';
+    // Row y starts after y rows of five dots and a blank each; a row not given is empty.
+    const size_t at = static_cast<size_t>(y * (PIXEL_GLYPH_WIDTH + 1) + x);
+    return at < std::strlen(rows) && rows[at] == '#';
 }

@@ -20,8 +20,8 @@ bool shell_start();
 void event_loop();
 // Teardown after the event loop.
 void shell_finish();
-// Starts SDL's video (the window manager's WM_CLASS taken from the environment) with the
-// framebuffer the shell wants for window surfaces; false when there is no display.
+// Starts SDL's video (the window class the window manager sees taken from the environment)
+// with the framebuffer the shell wants for window surfaces; false when there is no display.
 bool video_start();
 
 constexpr unsigned STRING_CACHE_SIZE = 20;
@@ -54,6 +54,8 @@ void status_window_place();
 // Between desktop full screen and the window it came from; the view follows through the size
 // change that results.
 void full_screen_toggle();
+// Shows a window again if it is minimised and raises it: what a later start of the game asks.
+void window_bring_forward(SDL_Window *window);
 // Once the window is shown and its frame known: keeps window and frame inside the desktop's
 // usable area, so no part of the slope hides under panels or beyond the screen.
 void main_window_fit();

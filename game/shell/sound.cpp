@@ -186,6 +186,12 @@ void sounds_idle() {
     if (quiet) SDL_PauseAudioDevice(audio_device, 1);
 }
 
+bool sound_event(const SDL_Event &e) {
+    if (sound_idle_event_type == 0 || e.type != sound_idle_event_type) return false;
+    sounds_idle();
+    return true;
+}
+
 bool sound_device_running() {
     return audio_device != 0 && SDL_GetAudioDeviceStatus(audio_device) == SDL_AUDIO_PLAYING;
 }

@@ -23,11 +23,15 @@ extern sound sounds[sound_count + 1];
 // Set when the command line is "nosound": nothing is then loaded, played or released.
 extern bool sound_off;
 
+union SDL_Event;
+
 // The SDL event type the audio callback posts when the sound it played has run out (0 before
 // a device was opened); the game thread answers it with sounds_idle().
 extern uint32_t sound_idle_event_type;
 // Pauses the audio device if nothing plays now.
 void sounds_idle();
+// Answers e when it is the callback's word that its sound has run out; true when it was.
+bool sound_event(const SDL_Event &e);
 // True while the device is unpaused, its callback running.
 bool sound_device_running();
 

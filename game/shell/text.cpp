@@ -15,9 +15,14 @@
 
 #include "shell/pixel_font.h"
 #include "shell/platform.h"
-#include "shell/shell.h"
 #include "shell/surface.h"
-#include "shell/text.h"
+
+// A font: its cells, made once when it is opened.
+struct text_font {
+    int cell_width;  // every character is this wide
+    int height;      // one line
+    surface *glyphs; // the cells of ' '..'~' side by side, black on white
+};
 
 namespace {
 
@@ -123,11 +128,6 @@ text_font *pixel_font_open(int dot) {
 
 } // namespace
 
-text_font *text_font_open_sized(int pixels) {
-    if (text_font *font = ttf_font_open(pixels)) return font;
-    return pixel_font_open(1);
-}
-
 text_font *text_font_open(int scale) {
     scale = std::max(scale, 1);
     if (text_font *font = ttf_font_open(PANEL_FONT_PIXELS * scale)) return font;
@@ -157,8 +157,4 @@ void text_draw(surface *dst, int x, int y, const text_font *font, const char *te
         surface_copy(dst, x, y, font->glyphs, (c - PIXEL_FIRST) * font->cell_width, 0,
                      font->cell_width, font->height);
     }
-}
-
-void status_show() {
-    present_window();
 }

@@ -17,6 +17,7 @@
 #include "shell/platform.h"
 #include "shell/shell.h"
 #include "sim/tick.h"
+#include "support/shell_fixture.h"
 #include "world/actor.h"
 #include "world/camera.h"
 
@@ -27,14 +28,11 @@ uint32_t clock_now = 100000;
 class GamepadEnvironment : public testing::Environment {
   public:
     void SetUp() override {
-        char runtime[] = "/tmp/vokmar-gamepad-test-XXXXXX";
-        ASSERT_NE(mkdtemp(runtime), nullptr);
-        setenv("XDG_RUNTIME_DIR", runtime, 1);
         clock_override = &clock_now;
         message_box_answerer = [](const char *, const char *, message_box_style) {
             return static_cast<int>(BOX_OK);
         };
-        ASSERT_TRUE(shell_start());
+        ASSERT_NO_FATAL_FAILURE(shell_start_private("gamepad"));
     }
     void TearDown() override { shell_finish(); }
 };
@@ -62,13 +60,7 @@ struct virtual_pad {
     SDL_Joystick *joystick = nullptr;
 
     void plug_in() {
-        SDL_VirtualJoystickDesc d{};
-        d.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-        d.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-        d.naxes = SDL_CONTROLLER_AXIS_MAX;
-        d.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
-        d.name = "virtual pad";
-        const int index = SDL_JoystickAttachVirtualEx(&d);
+        const int index = virtual_pad_attach();
         ASSERT_GE(index, 0) << SDL_GetError();
         ASSERT_TRUE(SDL_IsGameController(index)) << "SDL maps it as a controller";
         joystick = SDL_JoystickOpen(index);
@@ -111,13 +103,6 @@ struct virtual_pad {
         dpad(false, false, false, false);
     }
 };
-
-SDL_Event window_event(Uint8 kind) {
-    SDL_Event e{};
-    e.type = SDL_WINDOWEVENT;
-    e.window.event = kind;
-    return e;
-}
 
 struct figure {
     int32_t appearance;
@@ -164,13 +149,7 @@ template <class F> std::vector<figure> outcome(const std::vector<figure> &from, 
 class Gamepad : public testing::Test {
   protected:
     void SetUp() override {
-        ASSERT_NE(main_window, nullptr);
-        main_window_event(window_event(SDL_WINDOWEVENT_SHOWN));
-        main_window_event(window_event(SDL_WINDOWEVENT_FOCUS_GAINED));
-        if (paused) pause_toggle();
-        game_restart();
-        ASSERT_TRUE(game_active);
-        ASSERT_NE(player_actor, nullptr);
+        ASSERT_NO_FATAL_FAILURE(game_into_play());
         fast_mode = false;
         from = starts();
         check_report_count = 0;

@@ -18,6 +18,7 @@
 #include "shell/surface.h"
 #include "sim/tick.h"
 #include "support/scores_fixture.h"
+#include "support/shell_fixture.h"
 #include "world/actor.h"
 #include "world/camera.h"
 #include "world/redraw.h"
@@ -29,29 +30,19 @@ uint32_t clock_now = 100000;
 class ScaledEnvironment : public testing::Environment {
   public:
     void SetUp() override {
-        char runtime[] = "/tmp/vokmar-scaled-test-XXXXXX";
-        ASSERT_NE(mkdtemp(runtime), nullptr);
-        setenv("XDG_RUNTIME_DIR", runtime, 1);
         config_home_fresh();
         file_put(profile_path(), "[Vok]\nSS=-61000 Ann\nScale=2\n");
         clock_override = &clock_now;
         message_box_answerer = [](const char *, const char *, message_box_style) {
             return static_cast<int>(BOX_OK);
         };
-        ASSERT_TRUE(shell_start());
+        ASSERT_NO_FATAL_FAILURE(shell_start_private("scaled"));
     }
     void TearDown() override { shell_finish(); }
 };
 
 const testing::Environment *const environment =
     testing::AddGlobalTestEnvironment(new ScaledEnvironment);
-
-SDL_Event window_event(Uint8 kind) {
-    SDL_Event e{};
-    e.type = SDL_WINDOWEVENT;
-    e.window.event = kind;
-    return e;
-}
 
 // What SDL has queued for the window, handed to the shell as the event loop would.
 void pump() {
@@ -69,13 +60,7 @@ rect client() {
 class Scaled : public testing::Test {
   protected:
     void SetUp() override {
-        ASSERT_NE(main_window, nullptr);
-        main_window_event(window_event(SDL_WINDOWEVENT_SHOWN));
-        main_window_event(window_event(SDL_WINDOWEVENT_FOCUS_GAINED));
-        if (paused) pause_toggle();
-        game_restart();
-        ASSERT_TRUE(game_active);
-        ASSERT_NE(player_actor, nullptr);
+        ASSERT_NO_FATAL_FAILURE(game_into_play());
         check_report_count = 0;
     }
     void TearDown() override { EXPECT_EQ(check_report_count, 0u); }

@@ -21,6 +21,7 @@
 #include "shell/platform.h"
 #include "shell/shell.h"
 #include "sim/tick.h"
+#include "support/shell_fixture.h"
 #include "world/actor.h"
 #include "world/camera.h"
 
@@ -33,29 +34,18 @@ int box_answer = BOX_OK;
 class ShellEnvironment : public testing::Environment {
   public:
     void SetUp() override {
-        // A channel of its own, so test processes running side by side are not one game.
-        char runtime[] = "/tmp/vokmar-shell-test-XXXXXX";
-        ASSERT_NE(mkdtemp(runtime), nullptr);
-        setenv("XDG_RUNTIME_DIR", runtime, 1);
         clock_override = &clock_now;
         message_box_answerer = [](const char *caption, const char *, message_box_style) {
             boxes.emplace_back(caption);
             return box_answer;
         };
-        ASSERT_TRUE(shell_start());
+        ASSERT_NO_FATAL_FAILURE(shell_start_private("shell"));
     }
     void TearDown() override { shell_finish(); }
 };
 
 const testing::Environment *const environment =
     testing::AddGlobalTestEnvironment(new ShellEnvironment);
-
-SDL_Event window_event(Uint8 kind) {
-    SDL_Event e{};
-    e.type = SDL_WINDOWEVENT;
-    e.window.event = kind;
-    return e;
-}
 
 void send(const SDL_Event &e) {
     main_window_event(e);
@@ -65,16 +55,10 @@ void send(const SDL_Event &e) {
 class Shell : public testing::Test {
   protected:
     void SetUp() override {
-        ASSERT_NE(main_window, nullptr);
         boxes.clear();
         box_answer = BOX_OK;
-        send(window_event(SDL_WINDOWEVENT_SHOWN));
-        send(window_event(SDL_WINDOWEVENT_FOCUS_GAINED));
-        if (paused) pause_toggle();
-        game_restart();
-        ASSERT_TRUE(game_active);
+        ASSERT_NO_FATAL_FAILURE(game_into_play());
         ASSERT_TRUE(timer_running);
-        ASSERT_NE(player_actor, nullptr);
         check_report_count = 0;
     }
 };
@@ -381,17 +365,6 @@ int silent_client() {
     return fd;
 }
 
-bool raise_request_arrives() {
-    for (int i = 0; i < 30; ++i) {
-        SDL_PumpEvents();
-        SDL_Event e;
-        if (SDL_PeepEvents(&e, 1, SDL_GETEVENT, raise_event_type, raise_event_type) == 1)
-            return true;
-        SDL_Delay(100);
-    }
-    return false;
-}
-
 TEST_F(Shell, ASilentClientHoldsUpNeitherASecondStartNorTheExit) {
     const int silent = silent_client();
     ASSERT_GE(silent, 0);
@@ -400,7 +373,8 @@ TEST_F(Shell, ASilentClientHoldsUpNeitherASecondStartNorTheExit) {
     ASSERT_GE(second, 0);
     ASSERT_EQ(write(second, "raise\n", 6), 6);
     close(second);
-    EXPECT_TRUE(raise_request_arrives()) << "the request behind the silent client is served";
+    EXPECT_TRUE(event_arrives(raise_event_type, 3000))
+        << "the request behind the silent client is served";
 
     // The exit does not wait for the silent client either. Should it hang, closing the
     // client sets it free, so the test fails instead of hanging.

@@ -18,6 +18,7 @@
 
 #include "shell/platform.h"
 #include "shell/sound.h"
+#include "support/shell_fixture.h"
 
 extern const unsigned char *const embedded_sounds_data[];
 extern const size_t embedded_sounds_size[];
@@ -261,14 +262,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Waits for the callback's word that its sound has run out; true when it came in time.
 bool sound_runs_out(int within_ms) {
-    for (int waited = 0; waited < within_ms; waited += 20) {
-        SDL_PumpEvents();
-        SDL_Event e;
-        if (SDL_PeepEvents(&e, 1, SDL_GETEVENT, sound_idle_event_type, sound_idle_event_type) == 1)
-            return true;
-        wait_ms(20);
-    }
-    return false;
+    return event_arrives(sound_idle_event_type, within_ms);
 }
 
 using SoundDevice = audio_driver_fixture;

@@ -18,10 +18,7 @@ check "the window surface needs no OpenGL" without_opengl "$game_pid"
 xdotool windowactivate --sync "$id" 2>/dev/null
 sleep 1.5
 shot slope
-X=$(xwininfo -id "$id" | awk '/Absolute upper-left X/ {print $4}')
-Y=$(xwininfo -id "$id" | awk '/Absolute upper-left Y/ {print $4}')
-WIDTH=$(xwininfo -id "$id" | awk '/Width:/ {print $2}')
-HEIGHT=$(xwininfo -id "$id" | awk '/Height:/ {print $2}')
+read -r X Y WIDTH HEIGHT < <(geometry "$id")
 crop="${WIDTH}x${HEIGHT}+${X}+${Y}"
 check "the window with its frame fits on the 1024 pixel high screen" test $((Y + HEIGHT)) -le 1024
 colours=$(convert "$artefacts/slope.png" -crop "$crop" +repage -format %k info:)
@@ -71,8 +68,8 @@ check "the window manager knows the minimum size ($min, frame $left $right $top 
     test "$min" = "$((320 - left - right)) $((300 - top - bottom))"
 xdotool windowsize --sync "$id" 100 100 2>/dev/null
 sleep 0.5
-outer=$(xwininfo -id "$id" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w, h}')
-read -r w h <<<"$outer"
+read -r _ _ w h < <(geometry "$id")
+outer="$w $h"
 check "the window cannot be made smaller than that ($outer inside the frame)" \
     test $((w + left + right)) -ge 320 -a $((h + top + bottom)) -ge 300
 

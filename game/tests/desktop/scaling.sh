@@ -36,10 +36,8 @@ panel() { # picture x y width
 }
 fullscreen() { xprop -id "$1" _NET_WM_STATE | grep -q _NET_WM_STATE_FULLSCREEN; }
 not_fullscreen() { ! fullscreen "$1"; }
-geometry_becomes() { # window, "x y w h"
-    for _ in $(seq 50); do [ "$(geometry "$1")" = "$2" ] && return 0; sleep 0.1; done
-    return 1
-}
+geometry_is() { [ "$(geometry "$1")" = "$2" ]; } # window, "x y w h"
+geometry_becomes() { within 50 geometry_is "$1" "$2"; }
 
 # Starts the game with the profile given, waits for its window and a frame; id, X, Y, W, H.
 start() { # profile text
@@ -116,7 +114,7 @@ check "left and right are told apart" differ pointer_left pointer_right
 # window back where it was. Alt+Enter does the same. The title and a pause are left alone.
 before="$X $Y $W $H"
 xdotool key --window "$id" F11
-check "F11 turns on full screen" bash -c "for _ in \$(seq 30); do xprop -id $id _NET_WM_STATE | grep -q _NET_WM_STATE_FULLSCREEN && exit 0; sleep 0.1; done; exit 1"
+check "F11 turns on full screen" within 30 fullscreen "$id"
 check "full screen is the screen's size" geometry_becomes "$id" "0 0 3840 2160"
 sleep 1
 shot fullscreen
@@ -124,7 +122,7 @@ read -r panel_fs _ < <(panel "$artefacts/fullscreen.png" 0 0 3840)
 check "the panel sits in the screen's top right corner ($panel_fs wide)" test "$panel_fs" -eq "$panel2"
 check "the title stays" title_is "$id" Vokmar
 xdotool key --window "$id" F11
-check "F11 again leaves full screen" bash -c "for _ in \$(seq 30); do xprop -id $id _NET_WM_STATE | grep -q _NET_WM_STATE_FULLSCREEN || exit 0; sleep 0.1; done; exit 1"
+check "F11 again leaves full screen" within 30 not_fullscreen "$id"
 check "and gives the window back ($before)" geometry_becomes "$id" "$before"
 xdotool key --window "$id" F3
 title_becomes "$id" "Vok Paused ... Press F3 to continue" || fail "F3 pauses"

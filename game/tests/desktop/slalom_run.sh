@@ -17,6 +17,14 @@ profile="$XDG_CONFIG_HOME/zindle.ini"
 
 # A box that has been answered is hidden, kept until the next one is made.
 box_id() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1; }
+box_gone() { [ -z "$(box_id "$1")" ]; }
+
+# Answers the High Scores box with Return; true once it has gone.
+box_closed_by_return() { # box
+    xdotool windowactivate --sync "$1" 2>/dev/null
+    xdotool key --window "$1" Return
+    within 50 box_gone "High Scores"
+}
 
 # The box of a finished run, with the game still paused under it: its ownership, then a move
 # that uncovers the slope, then input to the game window that must come to nothing.
@@ -40,10 +48,7 @@ box_checks() { # game window, box
     read -r gx gy gw gh < <(geometry "$id")
     xdotool mousemove $((gx + gw - 100)) $((gy + gh / 2)) click 1
     sleep 0.3
-    xdotool windowactivate --sync "$box" 2>/dev/null
-    xdotool key --window "$box" Return
-    for _ in $(seq 50); do [ -z "$(box_id "High Scores")" ] && break; sleep 0.1; done
-    check "Return closes the box" test -z "$(box_id "High Scores")"
+    check "Return closes the box" box_closed_by_return "$box"
     sleep 0.5
     shot box-closed
     check "input to the game window while the box was up is not played: still paused" \
@@ -64,7 +69,8 @@ step() { xdotool type --window "$1" t; }
 # The first line of the status panel (the run time), cut from a screenshot: the panel sits in
 # the top right corner of the window's client area.
 time_line() { # screenshot name, window
-    eval "$(xwininfo -id "$2" | awk '/Absolute upper-left X/ {print "cx=" $NF} /Absolute upper-left Y/ {print "cy=" $NF} /Width:/ {print "cw=" $NF}')"
+    local cx cy cw
+    read -r cx cy cw _ < <(geometry "$2")
     convert "$artefacts/$1.png" -crop "150x18+$((cx + cw - 150))+$((cy + 2))" +repage "$artefacts/$1-time.png"
 }
 
@@ -118,10 +124,7 @@ ski_slalom() {
     if [ "$1" = first ]; then
         box_checks "$id" "$box"
     else
-        xdotool windowactivate --sync "$box" 2>/dev/null
-        xdotool key --window "$box" Return
-        for _ in $(seq 50); do [ -z "$(box_id "High Scores")" ] && break; sleep 0.1; done
-        check "$1: Return closes the box" test -z "$(box_id "High Scores")"
+        check "$1: Return closes the box" box_closed_by_return "$box"
     fi
 
     wmctrl -ic "$id"

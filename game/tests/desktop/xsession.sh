@@ -75,12 +75,18 @@ geometry() { # window: x y width height of its client area
         /Width:/ {w=$NF} /Height:/ {h=$NF} END {print x, y, w, h}'
 }
 
+# True once the command succeeds, trying it every tenth of a second for $1 tenths and once
+# more at the end.
+within() { # tenths, command...
+    local tenths=$1 i
+    shift
+    for ((i = 0; i < tenths; i++)); do "$@" && return 0; sleep 0.1; done
+    "$@"
+}
+
 title_is() { [ "$(xdotool getwindowname "$1" 2>/dev/null)" = "$2" ]; }
 
-title_becomes() { # window, title
-    for _ in $(seq 50); do title_is "$1" "$2" && return 0; sleep 0.1; done
-    return 1
-}
+title_becomes() { within 50 title_is "$1" "$2"; } # window, title
 
 # Waits up to $2 seconds for process $1 to end; its status in exit_status.
 process_ends() {

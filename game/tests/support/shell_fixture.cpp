@@ -1,0 +1,54 @@
+#include "support/shell_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "shell/platform.h"
+#include "shell/shell.h"
+#include "world/actor.h"
+
+void shell_start_private(const char *name) {
+    std::string runtime = std::string("/tmp/vokmar-") + name + "-test-XXXXXX";
+    ASSERT_NE(mkdtemp(runtime.data()), nullptr);
+    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    ASSERT_TRUE(shell_start());
+}
+
+SDL_Event window_event(Uint8 kind) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = kind;
+    return e;
+}
+
+void game_into_play() {
+    ASSERT_NE(main_window, nullptr);
+    main_window_event(window_event(SDL_WINDOWEVENT_SHOWN));
+    main_window_event(window_event(SDL_WINDOWEVENT_FOCUS_GAINED));
+    if (paused) pause_toggle();
+    game_restart();
+    ASSERT_TRUE(game_active);
+    ASSERT_NE(player_actor, nullptr);
+}
+
+bool event_arrives(Uint32 type, int within_ms) {
+    for (int waited = 0;; waited += 20) {
+        SDL_PumpEvents();
+        SDL_Event e;
+        if (SDL_PeepEvents(&e, 1, SDL_GETEVENT, type, type) == 1) return true;
+        if (waited >= within_ms) return false;
+        SDL_Delay(20);
+    }
+}
+
+int virtual_pad_attach() {
+    SDL_VirtualJoystickDesc d{};
+    d.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+    d.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+    d.naxes = SDL_CONTROLLER_AXIS_MAX;
+    d.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+    d.name = "virtual pad";
+    return SDL_JoystickAttachVirtualEx(&d);
+}
