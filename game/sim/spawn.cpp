@@ -15,6 +15,23 @@ uint32_t random_state = 1;
 
 namespace {
 
+// One row of a weighted choice: a draw r below the last row's bound picks the first row with
+// r < below. The rows' bounds rise; the last one is the bound of the draw.
+struct weighted_choice {
+    int16_t below;
+    int32_t value;
+};
+
+// Picks from rows with one random_below; a single row is a sure thing: it takes no draw, and
+// the seeded slope depends on that.
+int32_t weighted_pick(std::span<const weighted_choice> rows) {
+    if (rows.size() == 1) return rows[0].value;
+    const int16_t r = random_below(rows.back().below);
+    for (const weighted_choice &row : rows)
+        if (r < row.below) return row.value;
+    return rows.back().value;
+}
+
 // The mix of one part of the slope: nothing while its density cap is exceeded, else one
 // weighted pick. The tree-slalom forest may be four times as crowded as the open slope, the
 // slalom corridor only half as crowded.
@@ -130,15 +147,6 @@ int32_t (*spawn_chooser_at(int16_t x, int16_t y))() {
 
 bool density_cap_exceeded(int32_t divisor) {
     return total_sprite_area > keep_area_pixels / divisor;
-}
-
-int32_t weighted_pick(std::span<const weighted_choice> rows) {
-    // A single row is a sure thing: it takes no draw, and the seeded slope depends on that.
-    if (rows.size() == 1) return rows[0].value;
-    const int16_t r = random_below(rows.back().below);
-    for (const weighted_choice &row : rows)
-        if (r < row.below) return row.value;
-    return rows.back().value;
 }
 
 int32_t choose_general() {

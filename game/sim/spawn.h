@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <span>
 
 struct actor;
 
@@ -40,15 +39,6 @@ int32_t (*spawn_chooser_at(int16_t x, int16_t y))();
 
 // True when the live sprite area is above keep_area_pixels / divisor.
 bool density_cap_exceeded(int32_t divisor);
-
-// One row of a weighted choice: a draw r below the last row's bound picks the first row with
-// r < below. The rows' bounds rise; the last one is the bound of the draw.
-struct weighted_choice {
-    int16_t below;
-    int32_t value;
-};
-// Picks from rows with one random_below; a single row is picked without a draw.
-int32_t weighted_pick(std::span<const weighted_choice> rows);
 
 int32_t choose_general();
 int32_t choose_slalom_zone();

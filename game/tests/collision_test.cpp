@@ -711,8 +711,7 @@ TEST_F(Catch, BrokenInvariantsAreReportedAndTheCatchGoesOn) {
 TEST_F(Catch, WithThePoolFullThePlayerStays) {
     actor *p = player_make(POSE_DOWN, 0, 0, 0, 0, 0, 100);
     p->flags |= ACTOR_ON_SCREEN;
-    while (free_actors != nullptr)
-        place_sprite(KIND_MARKER, 45, 3000, 3000);
+    pool_fill();
     const int32_t area = total_sprite_area;
     check_report_count = 0;
     collision_outcome(monster, p);

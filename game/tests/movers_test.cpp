@@ -153,8 +153,7 @@ TEST_F(Movers, DogLeavesAPuddleWhereItStood) {
 
 TEST_F(Movers, NoPuddleWithThePoolFullButTheDogGoesOn) {
     actor *dog = mover_make(KIND_DOG, DOG_BARK_2, 50, 100);
-    while (free_actors != nullptr)
-        place_sprite(KIND_MARKER, 45, 3000, 3000);
+    pool_fill();
     const int before = world_list_length();
     random_arrange({{100, 0}});
     dog_step(dog);

@@ -202,9 +202,7 @@ TEST_F(Tick, ARandomRiderDrawsItsPlaceOnlyOnceItHasARecord) {
     for (const bool pool_full : {false, true}) {
         SCOPED_TRACE(pool_full ? "pool full" : "records free");
         world_fresh();
-        if (pool_full)
-            while (free_actors != nullptr)
-                place_sprite(KIND_MARKER, 45, 3000, 3000);
+        if (pool_full) pool_fill();
         random_next_returns(0); // the chance comes up
         const uint32_t before = random_state;
         random_number();

@@ -23,15 +23,6 @@ from xpm import SIZES, SPRITE_DIR, write_sprite  # noqa: E402
 MIRRORS = {5: 2, 6: 3, 7: 4, 9: 8, 11: 10, 16: 15, 22: 21}
 
 
-def paste(c, art, x, y):
-    """Copies the art's non-white pixels onto the canvas at (x, y)."""
-    for j, row in enumerate(art):
-        for i, ch in enumerate(row):
-            if ch != '.':
-                c[y + j][x + i] = ch
-    return c
-
-
 def flip_v(g):
     return [list(row) for row in g[::-1]]
 

@@ -10,18 +10,6 @@ import math
 from canvas import art_lines, flip
 
 
-def recolour(rows, table):
-    return [''.join(table.get(ch, ch) for ch in row) for row in rows]
-
-
-def overlay(base, top):
-    """Paints the non-white pixels of `top` over `base` (same size)."""
-    out = []
-    for brow, trow in zip(base, top):
-        out.append(''.join(t if t != '.' else b for b, t in zip(brow, trow)))
-    return out
-
-
 # ------------------------------------------------------------ gate flags
 
 # The post the flags and faces stand on: grey with a dark right edge,

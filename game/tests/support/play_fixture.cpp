@@ -1,6 +1,6 @@
 #include "support/play_fixture.h"
-#include "play/motion.h"
 
+#include "play/motion.h"
 #include "play/player.h"
 #include "play/runs.h"
 #include "shell/platform.h"

@@ -1,5 +1,4 @@
 #include "support/soak_driver.h"
-#include "play/motion.h"
 
 #include <algorithm>
 #include <chrono>
@@ -7,6 +6,7 @@
 #include <random>
 #include <sstream>
 
+#include "play/motion.h"
 #include "play/player.h"
 #include "shell/platform.h"
 #include "shell/shell.h"

@@ -43,6 +43,11 @@ actor *shown(actor *a) {
     return a;
 }
 
+void pool_fill() {
+    while (free_actors != nullptr)
+        place_sprite(KIND_MARKER, 45, 3000, 3000);
+}
+
 int world_list_length() {
     int n = 0;
     for (actor *a = world_list; a != nullptr; a = a->next)

@@ -23,6 +23,10 @@ actor *place_sprite(int32_t kind, uint16_t sprite_id, int16_t x, int16_t y, int1
 // nothing changed since.
 actor *shown(actor *a);
 
+// Takes every free record of the pool with a marker far off the view, so that the next record
+// asked for cannot be had.
+void pool_fill();
+
 // The pool invariant: world list plus free list hold exactly the 100 records, each once, and
 // total_sprite_area is the sum over live, non-ghost, non-dead actors. Empty when it holds,
 // else a description of what is wrong.
