@@ -636,6 +636,60 @@ TEST_F(PassThrough, FstatWorksAfterTheNameIsGone) {
     EXPECT_TRUE(gone) << "the name of a closed, deleted file still resolves";
 }
 
+// Two files open under one name: the first was moved away behind the mount's back and keeps
+// its new name, the second took the old name and then lost it. The name's attributes come
+// from the second, the open file that has no name left, whichever was opened first.
+TEST_F(PassThrough, FstatAfterTheNameIsGoneFindsTheFileThatLostIt) {
+    ASSERT_NO_FATAL_FAILURE(mount());
+    write_file(b("f"), "first");
+    int first = open(m("f").c_str(), O_RDONLY);
+    ASSERT_GE(first, 0);
+    ASSERT_EQ(rename(b("f").c_str(), b("moved").c_str()), 0);
+    write_file(b("f"), "second!", 0640);
+    int second = open(m("f").c_str(), O_RDONLY);
+    EXPECT_GE(second, 0);
+    EXPECT_EQ(unlink(b("f").c_str()), 0);
+    struct stat st;
+    int rc = fstat(second, &st);
+    int err = errno;
+    close(second); // before any check can end the test: an open file keeps the mount busy
+    close(first);
+    ASSERT_EQ(rc, 0) << strerror(err);
+    EXPECT_EQ(st.st_nlink, 0u);
+    EXPECT_EQ(st.st_size, 7);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
+
+// An open file answers for the name it has after renames through the mount, of itself and of
+// its directory; a neighbour whose name only begins with the directory's keeps its own.
+TEST_F(PassThrough, FstatAfterTheNameIsGoneFollowsRenamesThroughTheMount) {
+    ASSERT_NO_FATAL_FAILURE(mount());
+    ASSERT_EQ(mkdir(b("d").c_str(), 0755), 0);
+    write_file(b("d/f"), "abc");
+    write_file(b("d-x"), "neighbour");
+    int fd = open(m("d/f").c_str(), O_RDONLY);
+    int neighbour = open(m("d-x").c_str(), O_RDONLY);
+    EXPECT_GE(fd, 0);
+    EXPECT_GE(neighbour, 0);
+    EXPECT_EQ(rename(m("d/f").c_str(), m("d/g").c_str()), 0);
+    EXPECT_EQ(rename(m("d").c_str(), m("e").c_str()), 0);
+    EXPECT_EQ(unlink(b("e/g").c_str()), 0);
+    EXPECT_EQ(unlink(b("d-x").c_str()), 0);
+    struct stat st, nst;
+    int rc = fstat(fd, &st);
+    int err = errno;
+    int nrc = fstat(neighbour, &nst);
+    int nerr = errno;
+    close(fd); // before any check can end the test: an open file keeps the mount busy
+    close(neighbour);
+    ASSERT_EQ(rc, 0) << strerror(err);
+    EXPECT_EQ(st.st_size, 3);
+    EXPECT_EQ(st.st_nlink, 0u);
+    ASSERT_EQ(nrc, 0) << strerror(nerr);
+    EXPECT_EQ(nst.st_size, 9);
+    EXPECT_EQ(nst.st_nlink, 0u);
+}
+
 // Any path the kernel accepts through the mount works: the root's own path does not count
 // against PATH_MAX (here the root's path is long), and paths longer than PATH_MAX reached from
 // deep directories work too.
