@@ -64,8 +64,10 @@ int main(int argc, char *argv[]) {
     qvl_command_line cl;
     bool complete = parse_command_line(argc, argv, cl);
     if (cl.help || cl.version) {
-        if (cl.help) print_help(argv[0]);
-        if (cl.version && !cl.help) print_version(argv[0]);
+        if (cl.help)
+            print_help(argv[0]);
+        else
+            print_version(argv[0]);
         return 0;
     }
     umask(0); // the modes FUSE hands to create, mkdir and mknod already carry the caller's mask
@@ -82,11 +84,9 @@ int main(int argc, char *argv[]) {
         perror("main calloc");
         abort();
     }
-    state->root_fd = -1;
     if (int err = open_root(state, cl.root)) {
         qvl_log(LOG_ERR, "quorvel: cannot use root directory '%s': %s\n", cl.root, strerror(err));
-        if (state->root_fd >= 0) close(state->root_fd);
-        free(state->rootdir);
+        free(state->rootdir); // a failed open_root leaves no descriptor open
         delete state;
         return 1;
     }
