@@ -33,16 +33,7 @@ struct PassThrough : MountTest {
         if (launch.options.empty()) launch.options = no_cache;
         ASSERT_NO_FATAL_FAILURE(start_quorvel(w, launch));
     }
-    std::string m(const std::string &rel) { return w.mnt + "/" + rel; }  // through the mount
-    std::string b(const std::string &rel) { return w.root + "/" + rel; } // backing file
 };
-
-struct stat lstat_of(const std::string &path) {
-    struct stat st;
-    memset(&st, 0, sizeof st);
-    EXPECT_EQ(lstat(path.c_str(), &st), 0) << path << ": " << strerror(errno);
-    return st;
-}
 
 int errno_of(int rc) {
     return rc == -1 ? errno : 0;
@@ -442,23 +433,14 @@ TEST_F(PassThrough, FlushKeepsTheFileOpen) {
     EXPECT_EQ(read_file(b("f")), "onetwo");
 }
 
-int open_descriptors(pid_t pid) {
-    int count = 0;
-    for (auto &e : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd")) {
-        (void)e;
-        count++;
-    }
-    return count;
-}
-
 TEST_F(PassThrough, ReleaseClosesTheBackingDescriptor) {
     ASSERT_NO_FATAL_FAILURE(mount());
     write_file(b("f"), "x");
-    int base = open_descriptors(w.pid);
+    int base = open_fds(w.pid);
     std::vector<int> fds;
     for (int i = 0; i < 20; i++)
         fds.push_back(open(m("f").c_str(), O_RDONLY));
-    EXPECT_GE(open_descriptors(w.pid), base + 20);
+    EXPECT_GE(open_fds(w.pid), base + 20);
     for (int fd : fds)
         close(fd);
     for (int i = 0; i < 100; i++) {
@@ -467,7 +449,7 @@ TEST_F(PassThrough, ReleaseClosesTheBackingDescriptor) {
     }
     // Releases reach the daemon after the closes return.
     int now = 0;
-    for (int i = 0; i < 500 && (now = open_descriptors(w.pid)) > base; i++)
+    for (int i = 0; i < 500 && (now = open_fds(w.pid)) > base; i++)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_LE(now, base);
 }
@@ -708,10 +690,8 @@ TEST_F(PassThrough, LongPathsWork) {
     int fd = open(w.mnt.c_str(), O_RDONLY | O_DIRECTORY);
     ASSERT_GE(fd, 0);
     while (rel.size() + 1 + component.size() < 4000 - 60) {
-        ASSERT_EQ(mkdirat(fd, component.c_str(), 0755), 0) << rel.size() << ": " << strerror(errno);
-        int next = openat(fd, component.c_str(), O_RDONLY | O_DIRECTORY);
-        ASSERT_GE(next, 0);
-        close(fd);
+        int next = enter_new_dir(fd, component);
+        ASSERT_GE(next, 0) << rel.size() << ": " << strerror(errno);
         fd = next;
         rel += "/" + component;
     }
@@ -728,10 +708,8 @@ TEST_F(PassThrough, LongPathsWork) {
 
     // Further down, past PATH_MAX under the mount.
     for (int i = 0; i < 5; i++) {
-        ASSERT_EQ(mkdirat(fd, component.c_str(), 0755), 0) << strerror(errno);
-        int next = openat(fd, component.c_str(), O_RDONLY | O_DIRECTORY);
-        ASSERT_GE(next, 0);
-        close(fd);
+        int next = enter_new_dir(fd, component);
+        ASSERT_GE(next, 0) << strerror(errno);
         fd = next;
         dir_len += 1 + component.size();
     }
