@@ -102,10 +102,10 @@ int main(int argc, char *argv[]) {
     pthread_mutex_init(&state->reclaim_lock, nullptr);
     open_files_init(state->open_files);
 
-    // Every read that read_buf describes by descriptor is copied by FUSE into a page-aligned
-    // buffer of up to 128 KiB, allocated and freed per request. Left to glibc's defaults such
-    // a buffer is mapped and unmapped each time (page faults and TLB shootdowns on every
-    // read); from the heap it is reused.
+    // Every read that is not spliced takes a buffer of up to 128 KiB from malloc and frees it
+    // once FUSE has sent it (qvl_read_buf's own, or FUSE's page-aligned one where it reads the
+    // descriptor itself). Left to glibc's defaults such a buffer is mapped and unmapped each
+    // time (page faults and TLB shootdowns on every read); from the heap it is reused.
     mallopt(M_MMAP_THRESHOLD, 1 << 20);
     mallopt(M_TRIM_THRESHOLD, 8 << 20);
 
