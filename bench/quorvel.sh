@@ -16,7 +16,7 @@ rounds=${QVL_BENCH_ROUNDS:-5}
 seq_mib=256
 small_count=5000
 reclaim_seconds=2
-fuse_options=(-o big_writes)  # for the reclamation rows and the first set of I/O rows
+fuse_options=()  # the FUSE options of the rows being measured, set before each set of rows
 
 if [ "$(id -u)" -ne 0 ]; then
   echo "quorvel benchmark skipped: it mounts tmpfs and FUSE file systems and needs root"
@@ -115,6 +115,7 @@ done
 umount "$work/dev"
 
 # ---- Reclamation rows: a full device of N one-page files ----------------------------------
+fuse_options=(-o big_writes)
 for files in 1000 10000; do
   mkdir -p "$work/dev-$files"
   for round in $(seq "$rounds"); do

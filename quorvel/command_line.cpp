@@ -9,6 +9,8 @@
 #include "state.h"
 #include "version.h"
 
+static const char usage_line[] = "usage:  quorvel [FUSE and mount options] rootDir mountPoint\n";
+
 // Notes what quorvel itself must know from one -o list.
 static void scan_option_list(const char *list, qvl_command_line &cl) {
     for (const char *p = list; *p != '\0';) {
@@ -52,7 +54,7 @@ bool parse_command_line(int argc, char **argv, qvl_command_line &cl) {
 }
 
 void qvl_usage() {
-    fputs("usage:  quorvel [FUSE and mount options] rootDir mountPoint\n", stderr);
+    fputs(usage_line, stderr);
     exit(1);
 }
 
@@ -73,8 +75,8 @@ static void fuse_prints(const char *program, const char *flag) {
 }
 
 void print_help(const char *program) {
-    fputs("usage:  quorvel [FUSE and mount options] rootDir mountPoint\n"
-          "\n"
+    fputs(usage_line, stdout);
+    fputs("\n"
           "Mirrors rootDir at mountPoint. When a write finds the device full, the oldest file\n"
           "under rootDir is deleted and the write goes on. The options may also follow the\n"
           "two paths, as mount.fuse and /etc/fstab place them.\n"

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
 void open_files_init(qvl_open_files &files) {
     pthread_mutex_init(&files.lock, nullptr);
@@ -19,7 +20,7 @@ int open_files_add(qvl_open_files &files, int fd, const char *path) {
     int rc = fstat(fd, &st) == -1 ? -errno : st.st_nlink == 0 && S_ISREG(st.st_mode) ? -ENOENT : 0;
     if (rc == 0) {
         files.counts[{st.st_dev, st.st_ino}]++;
-        files.handles[fd] = {st.st_dev, st.st_ino, path};
+        files.handles[fd] = {st.st_dev, st.st_ino, files.paths.emplace(path, fd)};
     }
     pthread_mutex_unlock(&files.lock);
     return rc;
@@ -31,6 +32,7 @@ void open_files_remove(qvl_open_files &files, int fd) {
     if (handle != files.handles.end()) {
         auto count = files.counts.find({handle->second.dev, handle->second.ino});
         if (count != files.counts.end() && --count->second == 0) files.counts.erase(count);
+        files.paths.erase(handle->second.entry);
         files.handles.erase(handle);
     }
     pthread_mutex_unlock(&files.lock);
@@ -38,12 +40,19 @@ void open_files_remove(qvl_open_files &files, int fd) {
 
 void open_files_renamed(qvl_open_files &files, const char *from, const char *to) {
     size_t from_len = strlen(from);
+    std::string below = std::string(from) + '/';
     pthread_mutex_lock(&files.lock);
-    for (auto &[fd, handle] : files.handles) {
-        std::string &p = handle.path;
-        bool below = p.size() > from_len && p[from_len] == '/';
-        if (p.compare(0, from_len, from) == 0 && (p.size() == from_len || below))
-            p = to + p.substr(from_len);
+    std::vector<qvl_open_paths::iterator> moved; // from itself, then everything below it
+    for (auto it = files.paths.lower_bound(from); it != files.paths.end() && it->first == from;
+         ++it)
+        moved.push_back(it);
+    for (auto it = files.paths.lower_bound(below);
+         it != files.paths.end() && it->first.compare(0, below.size(), below) == 0; ++it)
+        moved.push_back(it);
+    for (auto it : moved) {
+        auto entry = files.paths.extract(it);
+        entry.key().replace(0, from_len, to);
+        files.handles[entry.mapped()].entry = files.paths.insert(std::move(entry));
     }
     pthread_mutex_unlock(&files.lock);
 }
@@ -51,10 +60,14 @@ void open_files_renamed(qvl_open_files &files, const char *from, const char *to)
 int open_files_stat_unlinked(qvl_open_files &files, const char *path, struct stat *st) {
     int rc = -ENOENT;
     pthread_mutex_lock(&files.lock);
-    for (auto &[fd, handle] : files.handles) {
-        if (handle.path != path) continue;
-        if (fstat(fd, st) == 0 && st->st_nlink == 0) rc = 0;
-        break;
+    // Several handles may carry the name, some of them for a file that was moved away behind
+    // the mount's back and still has a name: the answer is the one whose file has none.
+    auto [first, last] = files.paths.equal_range(path);
+    for (auto it = first; it != last; ++it) {
+        if (fstat(it->second, st) == 0 && st->st_nlink == 0) {
+            rc = 0;
+            break;
+        }
     }
     pthread_mutex_unlock(&files.lock);
     return rc;

@@ -8,20 +8,27 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
 
+// Descriptors by the FUSE path they were opened under, kept up to date across renames. Ordered
+// by path, so that a name and everything below it are two runs of neighbours, and looked up
+// by a plain string without a copy.
+using qvl_open_paths = std::multimap<std::string, int, std::less<>>;
+
 struct qvl_open_handle {
     dev_t dev;
     ino_t ino;
-    std::string path; // the FUSE path it was opened under, kept up to date across renames
+    qvl_open_paths::iterator entry; // its name, in paths
 };
 
 struct qvl_open_files {
-    pthread_mutex_t lock; // guards both maps; held across a deletion's last check and unlink
+    pthread_mutex_t lock; // guards all three; held across a deletion's last check and unlink
     std::map<std::pair<dev_t, ino_t>, int> counts; // open handles per file
     std::map<int, qvl_open_handle> handles;        // by backing descriptor
+    qvl_open_paths paths;
 };
 
 void open_files_init(qvl_open_files &files);

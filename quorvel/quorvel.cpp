@@ -64,8 +64,10 @@ int main(int argc, char *argv[]) {
     qvl_command_line cl;
     bool complete = parse_command_line(argc, argv, cl);
     if (cl.help || cl.version) {
-        if (cl.help) print_help(argv[0]);
-        if (cl.version && !cl.help) print_version(argv[0]);
+        if (cl.help)
+            print_help(argv[0]);
+        else
+            print_version(argv[0]);
         return 0;
     }
     umask(0); // the modes FUSE hands to create, mkdir and mknod already carry the caller's mask
@@ -82,11 +84,9 @@ int main(int argc, char *argv[]) {
         perror("main calloc");
         abort();
     }
-    state->root_fd = -1;
     if (int err = open_root(state, cl.root)) {
         qvl_log(LOG_ERR, "quorvel: cannot use root directory '%s': %s\n", cl.root, strerror(err));
-        if (state->root_fd >= 0) close(state->root_fd);
-        free(state->rootdir);
+        free(state->rootdir); // a failed open_root leaves no descriptor open
         delete state;
         return 1;
     }
@@ -102,10 +102,10 @@ int main(int argc, char *argv[]) {
     pthread_mutex_init(&state->reclaim_lock, nullptr);
     open_files_init(state->open_files);
 
-    // Every read that read_buf describes by descriptor is copied by FUSE into a page-aligned
-    // buffer of up to 128 KiB, allocated and freed per request. Left to glibc's defaults such
-    // a buffer is mapped and unmapped each time (page faults and TLB shootdowns on every
-    // read); from the heap it is reused.
+    // Every read that is not spliced takes a buffer of up to 128 KiB from malloc and frees it
+    // once FUSE has sent it (qvl_read_buf's own, or FUSE's page-aligned one where it reads the
+    // descriptor itself). Left to glibc's defaults such a buffer is mapped and unmapped each
+    // time (page faults and TLB shootdowns on every read); from the heap it is reused.
     mallopt(M_MMAP_THRESHOLD, 1 << 20);
     mallopt(M_TRIM_THRESHOLD, 8 << 20);
 

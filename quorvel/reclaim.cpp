@@ -29,10 +29,9 @@ struct qvl_file_id {
 };
 
 // The oldest file found so far, held by what it is rather than by a path: the directory
-// that holds it (open), its name there, and its device and inode, checked again before the
-// deletion.
+// that holds it (open; -1 while there is no candidate), its name there, and its device and
+// inode, checked again before the deletion.
 struct qvl_candidate {
-    bool found = false;
     int dirfd = -1;
     unsigned dir_serial = 0; // which directory of the walk dirfd is a copy of
     std::string dir_path;    // that directory below the root, for the log
@@ -69,19 +68,15 @@ static bool is_open(qvl_walk &walk, const struct stat &st) {
 static void save_older(qvl_walk &walk, int dirfd, unsigned serial, const char *name,
                        const struct stat &st) {
     qvl_candidate &c = walk.candidate;
-    if (c.found && st.st_mtime >= c.mtime) return;
+    if (c.dirfd >= 0 && st.st_mtime >= c.mtime) return;
     if (passed_over(walk, st) || is_open(walk, st)) return;
     if (c.dirfd < 0 || c.dir_serial != serial) {
         if (c.dirfd >= 0) close(c.dirfd);
         c.dirfd = fcntl(dirfd, F_DUPFD_CLOEXEC, 0);
-        if (c.dirfd < 0) {
-            c.found = false; // out of descriptors: this one cannot be held, a later pass will do
-            return;
-        }
+        if (c.dirfd < 0) return; // out of descriptors: none can be held, a later pass will do
         c.dir_serial = serial;
         c.dir_path = walk.path;
     }
-    c.found = true;
     c.name = name;
     c.dev = st.st_dev;
     c.ino = st.st_ino;
@@ -201,7 +196,7 @@ static int delete_oldest(std::vector<qvl_file_id> &tried) {
             qvl_log(LOG_ERR, "error ocurred: : %s\n", strerror(err));
             return -err;
         }
-        if (!c.found) return result;
+        if (c.dirfd < 0) return result;
         std::string path = std::string(state->rootdir) + c.dir_path + "/" + c.name;
         hook_before_delete(state->hook_fifo, path);
         int rc = delete_candidate(state->open_files, c);

@@ -42,10 +42,6 @@ struct CommandLine : MountTest {
     std::string *out = nullptr; // where run puts standard output, if anywhere
 };
 
-bool exited_with(int status, int code) {
-    return WIFEXITED(status) && WEXITSTATUS(status) == code;
-}
-
 struct bad_line {
     const char *name;
     std::vector<std::string> args;
@@ -292,6 +288,14 @@ std::vector<std::string> received(const log_socket &s, int timeout_ms) {
     return messages;
 }
 
+// A receiver in the world's directory, and a full device whose oldest file is hello: the next
+// write through the mount makes one pass, which logs its line.
+void log_socket_and_full_device(qvl_world &w, log_socket &sock) {
+    ASSERT_NO_FATAL_FAILURE(open_log_socket(sock, w.dir + "/log"));
+    set_mtime(w.root + "/hello", 1500000000);
+    ASSERT_GT(fill_device(w.root + "/fill"), 0u);
+}
+
 bool has_message(const std::vector<std::string> &messages, const std::string &text) {
     for (const std::string &m : messages) {
         // <daemon.info>TIMESTAMP quorvel[PID]: TEXT
@@ -306,9 +310,7 @@ bool has_message(const std::vector<std::string> &messages, const std::string &te
 // In the background every log line goes to the system log (facility daemon, ident quorvel).
 TEST_F(CommandLine, BackgroundLogReachesTheSystemLog) {
     log_socket sock;
-    ASSERT_NO_FATAL_FAILURE(open_log_socket(sock, w.dir + "/log"));
-    set_mtime(w.root + "/hello", 1500000000);
-    ASSERT_GT(fill_device(w.root + "/fill"), 0u);
+    ASSERT_NO_FATAL_FAILURE(log_socket_and_full_device(w, sock));
     std::string err;
     int status = run_program(
         {"/usr/bin/env", "QVL_SYSLOG_SOCKET=" + sock.path, quorvel_binary(), w.root, w.mnt}, err);
@@ -330,9 +332,7 @@ TEST_F(CommandLine, BackgroundLogReachesTheSystemLog) {
 // With -f the log stays on standard error.
 TEST_F(CommandLine, ForegroundLogStaysOnStandardError) {
     log_socket sock;
-    ASSERT_NO_FATAL_FAILURE(open_log_socket(sock, w.dir + "/log"));
-    set_mtime(w.root + "/hello", 1500000000);
-    ASSERT_GT(fill_device(w.root + "/fill"), 0u);
+    ASSERT_NO_FATAL_FAILURE(log_socket_and_full_device(w, sock));
     qvl_launch launch;
     launch.env = {"QVL_SYSLOG_SOCKET=" + sock.path};
     ASSERT_NO_FATAL_FAILURE(start_quorvel(w, launch));

@@ -23,6 +23,7 @@ using clock_type = std::chrono::steady_clock;
 
 const int writers = 8;
 const size_t file_size = 8 * 4096;
+const time_t base = 1500000000; // old modification times, older than anything written now
 
 struct written_file {
     std::string name;
@@ -135,7 +136,6 @@ TEST_F(Concurrency, EightWritersOnAFullDevice) {
     std::vector<old_file> before; // oldest first
     for (int d = 0; d < 5; d++)
         ASSERT_EQ(mkdir((w.root + "/p" + std::to_string(d)).c_str(), 0755), 0);
-    const time_t base = 1500000000;
     for (int i = 0; i < 250; i++) {
         char rel[32];
         snprintf(rel, sizeof rel, "p%d/old%d", i % 5, i);
@@ -184,7 +184,6 @@ TEST_F(Concurrency, EightWritersOnAFullDevice) {
 // them here, so one goes. The first pass is held for half a second so that all queue.
 TEST_F(Concurrency, QueuedWritersRetryBeforeWalking) {
     ASSERT_NO_FATAL_FAILURE(make_world(w, "size=1m"));
-    const time_t base = 1500000000;
     for (int i = 0; i < 8; i++) {
         std::string path = w.root + "/old" + std::to_string(i);
         write_file(path, pattern(65536, i));
@@ -234,7 +233,6 @@ TEST_F(Concurrency, QueuedWritersRetryBeforeWalking) {
 // under the walk is passed over, so no write fails while old files are left.
 TEST_F(Concurrency, DirectoryChurnFailsNoWrite) {
     ASSERT_NO_FATAL_FAILURE(make_world(w, "size=8m"));
-    const time_t base = 1500000000;
     for (int d = 0; d < 10; d++) {
         std::string dir = w.root + "/p" + std::to_string(d);
         ASSERT_EQ(mkdir(dir.c_str(), 0755), 0);

@@ -32,8 +32,7 @@ static void sleep_ms(int ms) {
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
-// Descriptors the process holds; -1 once it is gone.
-static int open_fds(pid_t pid) {
+int open_fds(pid_t pid) {
     DIR *d = opendir(("/proc/" + std::to_string(pid) + "/fd").c_str());
     if (d == nullptr) return -1;
     int n = 0;
@@ -240,9 +239,8 @@ static int remove_entry(const char *path, const struct stat *, int type, struct 
 void destroy_world(qvl_world &w) {
     if (w.pid >= 0) {
         int status = stop_quorvel(w);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
-            << "quorvel ended with wait status " << status << ":\n"
-            << slurp_log(w);
+        EXPECT_TRUE(exited_with(status, 0)) << "quorvel ended with wait status " << status << ":\n"
+                                            << slurp_log(w);
     }
     if (!w.mnt.empty() && is_mounted(w.mnt)) umount2(w.mnt.c_str(), MNT_DETACH);
     if (w.dev_mounted) {
@@ -298,6 +296,10 @@ int run_program(const std::vector<std::string> &args, std::string &stderr_text,
     return status;
 }
 
+bool exited_with(int status, int code) {
+    return WIFEXITED(status) && WEXITSTATUS(status) == code;
+}
+
 std::string read_file(const std::string &path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream out;
@@ -332,6 +334,20 @@ std::string pattern(size_t size, unsigned seed) {
 bool exists(const std::string &path) {
     struct stat st;
     return lstat(path.c_str(), &st) == 0;
+}
+
+struct stat lstat_of(const std::string &path) {
+    struct stat st;
+    memset(&st, 0, sizeof st);
+    EXPECT_EQ(lstat(path.c_str(), &st), 0) << path << ": " << strerror(errno);
+    return st;
+}
+
+int enter_new_dir(int dirfd, const std::string &name) {
+    if (mkdirat(dirfd, name.c_str(), 0755) != 0) return -1;
+    int fd = openat(dirfd, name.c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd >= 0) close(dirfd);
+    return fd;
 }
 
 size_t fill_device(const std::string &path) {

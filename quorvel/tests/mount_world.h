@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <atomic>
@@ -55,6 +56,9 @@ void start_quorvel(qvl_world &w, const qvl_launch &launch);
 // Unmounts the FUSE mount and waits for the daemon; returns its wait status.
 int stop_quorvel(qvl_world &w);
 
+// Descriptors a process holds; -1 once it is gone.
+int open_fds(pid_t pid);
+
 // Waits, briefly, until the daemon holds no more than `open` descriptors beyond those it held
 // when idle: the kernel hands it a release only after close() has returned.
 void wait_released(const qvl_world &w, int open = 0);
@@ -67,6 +71,8 @@ void destroy_world(qvl_world &w);
 int run_program(const std::vector<std::string> &argv, std::string &stderr_text,
                 const std::string &cwd = "", int timeout_s = 30,
                 std::string *stdout_text = nullptr);
+// True if a wait status is that of a normal exit with the given code.
+bool exited_with(int status, int code);
 
 // True while path is the mount point of some file system of type fstype ("" for any).
 bool is_mounted(const std::string &path, const std::string &fstype = "");
@@ -81,6 +87,10 @@ void write_file(const std::string &path, const std::string &data, mode_t mode = 
 void set_mtime(const std::string &path, time_t sec, long nsec = 0, bool follow = true);
 std::string pattern(size_t size, unsigned seed); // deterministic, seed-dependent bytes
 bool exists(const std::string &path);            // lstat succeeds
+struct stat lstat_of(const std::string &path);   // lstat's record; a failure fails the test
+// Makes the directory name in dirfd and opens it: the new descriptor, with dirfd closed, or
+// -1 with errno set and dirfd left open.
+int enter_new_dir(int dirfd, const std::string &name);
 // Writes a file in 4 KiB pieces until the device is full; returns the bytes written.
 size_t fill_device(const std::string &path);
 uint64_t free_blocks(const std::string &path); // statvfs f_bfree
@@ -112,4 +122,6 @@ struct MountTest : ::testing::Test {
         if (!mounts_possible(why)) GTEST_SKIP() << why;
     }
     void TearDown() override { destroy_world(w); }
+    std::string m(const std::string &rel) { return w.mnt + "/" + rel; }  // through the mount
+    std::string b(const std::string &rel) { return w.root + "/" + rel; } // backing file
 };

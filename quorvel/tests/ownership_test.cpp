@@ -4,11 +4,7 @@
 #include "mount_world.h"
 
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 
 namespace {
 
@@ -26,7 +22,6 @@ struct Ownership : MountTest {
         launch.options = {"-o", "allow_other,attr_timeout=0,entry_timeout=0"};
         ASSERT_NO_FATAL_FAILURE(start_quorvel(w, launch));
     }
-    std::string b(const std::string &rel) { return w.root + "/" + rel; }
     void directory(const std::string &rel, mode_t mode, gid_t gid = 0) {
         ASSERT_EQ(mkdir(b(rel).c_str(), 0700), 0);
         ASSERT_EQ(chown(b(rel).c_str(), 0, gid), 0);
@@ -41,17 +36,10 @@ struct Ownership : MountTest {
                                   "/bin/sh", "-c", "set -e; cd " + w.mnt + "; " + script},
                                  err);
         last_error = err;
-        return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        return exited_with(status, 0);
     }
     std::string last_error;
 };
-
-struct stat lstat_of(const std::string &path) {
-    struct stat st;
-    memset(&st, 0, sizeof st);
-    EXPECT_EQ(lstat(path.c_str(), &st), 0) << path << ": " << strerror(errno);
-    return st;
-}
 
 TEST_F(Ownership, NewNodesBelongToTheCaller) {
     ASSERT_NO_FATAL_FAILURE(directory("pub", 01777));

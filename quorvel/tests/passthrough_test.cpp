@@ -33,16 +33,7 @@ struct PassThrough : MountTest {
         if (launch.options.empty()) launch.options = no_cache;
         ASSERT_NO_FATAL_FAILURE(start_quorvel(w, launch));
     }
-    std::string m(const std::string &rel) { return w.mnt + "/" + rel; }  // through the mount
-    std::string b(const std::string &rel) { return w.root + "/" + rel; } // backing file
 };
-
-struct stat lstat_of(const std::string &path) {
-    struct stat st;
-    memset(&st, 0, sizeof st);
-    EXPECT_EQ(lstat(path.c_str(), &st), 0) << path << ": " << strerror(errno);
-    return st;
-}
 
 int errno_of(int rc) {
     return rc == -1 ? errno : 0;
@@ -442,23 +433,14 @@ TEST_F(PassThrough, FlushKeepsTheFileOpen) {
     EXPECT_EQ(read_file(b("f")), "onetwo");
 }
 
-int open_descriptors(pid_t pid) {
-    int count = 0;
-    for (auto &e : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd")) {
-        (void)e;
-        count++;
-    }
-    return count;
-}
-
 TEST_F(PassThrough, ReleaseClosesTheBackingDescriptor) {
     ASSERT_NO_FATAL_FAILURE(mount());
     write_file(b("f"), "x");
-    int base = open_descriptors(w.pid);
+    int base = open_fds(w.pid);
     std::vector<int> fds;
     for (int i = 0; i < 20; i++)
         fds.push_back(open(m("f").c_str(), O_RDONLY));
-    EXPECT_GE(open_descriptors(w.pid), base + 20);
+    EXPECT_GE(open_fds(w.pid), base + 20);
     for (int fd : fds)
         close(fd);
     for (int i = 0; i < 100; i++) {
@@ -467,7 +449,7 @@ TEST_F(PassThrough, ReleaseClosesTheBackingDescriptor) {
     }
     // Releases reach the daemon after the closes return.
     int now = 0;
-    for (int i = 0; i < 500 && (now = open_descriptors(w.pid)) > base; i++)
+    for (int i = 0; i < 500 && (now = open_fds(w.pid)) > base; i++)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_LE(now, base);
 }
@@ -636,6 +618,60 @@ TEST_F(PassThrough, FstatWorksAfterTheNameIsGone) {
     EXPECT_TRUE(gone) << "the name of a closed, deleted file still resolves";
 }
 
+// Two files open under one name: the first was moved away behind the mount's back and keeps
+// its new name, the second took the old name and then lost it. The name's attributes come
+// from the second, the open file that has no name left, whichever was opened first.
+TEST_F(PassThrough, FstatAfterTheNameIsGoneFindsTheFileThatLostIt) {
+    ASSERT_NO_FATAL_FAILURE(mount());
+    write_file(b("f"), "first");
+    int first = open(m("f").c_str(), O_RDONLY);
+    ASSERT_GE(first, 0);
+    ASSERT_EQ(rename(b("f").c_str(), b("moved").c_str()), 0);
+    write_file(b("f"), "second!", 0640);
+    int second = open(m("f").c_str(), O_RDONLY);
+    EXPECT_GE(second, 0);
+    EXPECT_EQ(unlink(b("f").c_str()), 0);
+    struct stat st;
+    int rc = fstat(second, &st);
+    int err = errno;
+    close(second); // before any check can end the test: an open file keeps the mount busy
+    close(first);
+    ASSERT_EQ(rc, 0) << strerror(err);
+    EXPECT_EQ(st.st_nlink, 0u);
+    EXPECT_EQ(st.st_size, 7);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
+
+// An open file answers for the name it has after renames through the mount, of itself and of
+// its directory; a neighbour whose name only begins with the directory's keeps its own.
+TEST_F(PassThrough, FstatAfterTheNameIsGoneFollowsRenamesThroughTheMount) {
+    ASSERT_NO_FATAL_FAILURE(mount());
+    ASSERT_EQ(mkdir(b("d").c_str(), 0755), 0);
+    write_file(b("d/f"), "abc");
+    write_file(b("d-x"), "neighbour");
+    int fd = open(m("d/f").c_str(), O_RDONLY);
+    int neighbour = open(m("d-x").c_str(), O_RDONLY);
+    EXPECT_GE(fd, 0);
+    EXPECT_GE(neighbour, 0);
+    EXPECT_EQ(rename(m("d/f").c_str(), m("d/g").c_str()), 0);
+    EXPECT_EQ(rename(m("d").c_str(), m("e").c_str()), 0);
+    EXPECT_EQ(unlink(b("e/g").c_str()), 0);
+    EXPECT_EQ(unlink(b("d-x").c_str()), 0);
+    struct stat st, nst;
+    int rc = fstat(fd, &st);
+    int err = errno;
+    int nrc = fstat(neighbour, &nst);
+    int nerr = errno;
+    close(fd); // before any check can end the test: an open file keeps the mount busy
+    close(neighbour);
+    ASSERT_EQ(rc, 0) << strerror(err);
+    EXPECT_EQ(st.st_size, 3);
+    EXPECT_EQ(st.st_nlink, 0u);
+    ASSERT_EQ(nrc, 0) << strerror(nerr);
+    EXPECT_EQ(nst.st_size, 9);
+    EXPECT_EQ(nst.st_nlink, 0u);
+}
+
 // Any path the kernel accepts through the mount works: the root's own path does not count
 // against PATH_MAX (here the root's path is long), and paths longer than PATH_MAX reached from
 // deep directories work too.
@@ -654,10 +690,8 @@ TEST_F(PassThrough, LongPathsWork) {
     int fd = open(w.mnt.c_str(), O_RDONLY | O_DIRECTORY);
     ASSERT_GE(fd, 0);
     while (rel.size() + 1 + component.size() < 4000 - 60) {
-        ASSERT_EQ(mkdirat(fd, component.c_str(), 0755), 0) << rel.size() << ": " << strerror(errno);
-        int next = openat(fd, component.c_str(), O_RDONLY | O_DIRECTORY);
-        ASSERT_GE(next, 0);
-        close(fd);
+        int next = enter_new_dir(fd, component);
+        ASSERT_GE(next, 0) << rel.size() << ": " << strerror(errno);
         fd = next;
         rel += "/" + component;
     }
@@ -674,10 +708,8 @@ TEST_F(PassThrough, LongPathsWork) {
 
     // Further down, past PATH_MAX under the mount.
     for (int i = 0; i < 5; i++) {
-        ASSERT_EQ(mkdirat(fd, component.c_str(), 0755), 0) << strerror(errno);
-        int next = openat(fd, component.c_str(), O_RDONLY | O_DIRECTORY);
-        ASSERT_GE(next, 0);
-        close(fd);
+        int next = enter_new_dir(fd, component);
+        ASSERT_GE(next, 0) << strerror(errno);
         fd = next;
         dir_len += 1 + component.size();
     }

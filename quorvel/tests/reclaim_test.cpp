@@ -39,8 +39,6 @@ struct Reclaim : MountTest, ::testing::WithParamInterface<write_variant> {
         launch.fsize_limit = fsize_limit;
         return launch;
     }
-    std::string b(const std::string &rel) { return w.root + "/" + rel; }
-    std::string m(const std::string &rel) { return w.mnt + "/" + rel; }
     // Creates rel through the mount and writes one page into it; 0, or the failing errno.
     int write_new(const std::string &rel, unsigned seed);
 
@@ -499,10 +497,8 @@ TEST_P(Reclaim, OldestFileBeyondPathMaxIsDeleted) {
     while (len < target) {
         size_t left = target - len; // each level adds a slash and its name
         std::string name(left > 201 ? std::min<size_t>(200, left - 3) : left - 1, 'd');
-        ASSERT_EQ(mkdirat(fd, name.c_str(), 0755), 0);
-        int next = openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY);
-        ASSERT_GE(next, 0);
-        close(fd);
+        int next = enter_new_dir(fd, name);
+        ASSERT_GE(next, 0) << strerror(errno);
         fd = next;
         len += 1 + name.size();
     }
