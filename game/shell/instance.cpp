@@ -124,6 +124,11 @@ bool single_instance_claim() {
             }
             stopping = false;
             accept_thread = std::thread(accept_requests);
+            // Exits that skip the normal teardown (the display connection lost, for one, ends
+            // the process from inside the window system's library) must still stop the
+            // listener first: a running thread left to its static destructor aborts.
+            static const bool released_at_exit = std::atexit(single_instance_release) == 0;
+            (void)released_at_exit;
             return true;
         }
         const int bind_error = errno;

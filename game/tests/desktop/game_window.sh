@@ -86,4 +86,16 @@ id=$(window_wait Vokmar) && sleep 1
 check "SDL_FRAMEBUFFER_ACCELERATION=1 from the environment is obeyed" uses_opengl "$game_pid"
 wmctrl -ic "$id"
 process_ends "$game_pid" 10 || fail "the OpenGL game ends when closed"
+
+# The X server goes away under a running game (a session that ends): the game ends, and
+# without a crash of its own.
+game_start
+window_wait Vokmar >/dev/null && sleep 1
+kill "$xvfb_pid"
+if process_ends "$game_pid" 10; then
+    check "the game ends without a crash when the X server goes (status $exit_status)" \
+        test "$exit_status" -lt 128
+else
+    fail "the game ends when the X server goes"
+fi
 finish

@@ -41,7 +41,8 @@ x_start() { # [wm] [WIDTHxHEIGHT]
     done
     exec 9<> <(:)
     Xvfb -displayfd 9 -screen 0 "${size}x24" -nolisten tcp >"$work/xvfb.log" 2>&1 &
-    pids+=($!)
+    xvfb_pid=$!
+    pids+=($xvfb_pid)
     local n=""
     read -r -t 10 n <&9 || { echo "Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
     export DISPLAY=":$n"
