@@ -201,29 +201,6 @@ bool create(box &b, const char *caption) {
     return true;
 }
 
-Uint32 window_of(const SDL_Event &e) {
-    switch (e.type) {
-    case SDL_WINDOWEVENT:
-        return e.window.windowID;
-    case SDL_KEYDOWN:
-    case SDL_KEYUP:
-        return e.key.windowID;
-    case SDL_TEXTEDITING:
-        return e.edit.windowID;
-    case SDL_TEXTINPUT:
-        return e.text.windowID;
-    case SDL_MOUSEMOTION:
-        return e.motion.windowID;
-    case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP:
-        return e.button.windowID;
-    case SDL_MOUSEWHEEL:
-        return e.wheel.windowID;
-    default:
-        return 0;
-    }
-}
-
 bool is_input(const SDL_Event &e) {
     return e.type >= SDL_KEYDOWN && e.type <= SDL_MOUSEWHEEL;
 }
@@ -304,7 +281,7 @@ void run(box &b) {
             b.answer = dismissal(b);
             break;
         }
-        const Uint32 id = window_of(e);
+        const Uint32 id = event_window_id(e);
         if (e.type == SDL_KEYDOWN || e.type == SDL_KEYUP) {
             box_key(b, e.key);
         } else if (id != 0 && id == box_id) {

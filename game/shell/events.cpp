@@ -132,6 +132,29 @@ void window_event(const SDL_WindowEvent &w) {
 
 } // namespace
 
+uint32_t event_window_id(const SDL_Event &e) {
+    switch (e.type) {
+    case SDL_WINDOWEVENT:
+        return e.window.windowID;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+        return e.key.windowID;
+    case SDL_TEXTEDITING:
+        return e.edit.windowID;
+    case SDL_TEXTINPUT:
+        return e.text.windowID;
+    case SDL_MOUSEMOTION:
+        return e.motion.windowID;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+        return e.button.windowID;
+    case SDL_MOUSEWHEEL:
+        return e.wheel.windowID;
+    default:
+        return 0;
+    }
+}
+
 int game_key_of(int scancode, int keycode, int modifiers) {
     // The keypad steers the same with the number lock on or off.
     const bool num_lock = modifiers & KMOD_NUM;
@@ -263,6 +286,10 @@ void game_restart() {
 }
 
 void main_window_event(const SDL_Event &e) {
+    // A message box is a window of the game's too: its own events (hidden when answered, the
+    // focus it gives back, its moves) say nothing about the game's window.
+    const uint32_t id = event_window_id(e);
+    if (id != 0 && main_window != nullptr && id != SDL_GetWindowID(main_window)) return;
     switch (e.type) {
     case SDL_WINDOWEVENT:
         window_event(e.window);

@@ -69,7 +69,10 @@ void main_window_destroy();
 union SDL_Event;
 
 // One event of the main window (keys, characters, pointer, activation, size, paint, close).
+// Events of any other window are left alone.
 void main_window_event(const SDL_Event &event);
+// The window an event of SDL's belongs to; 0 when it names none.
+uint32_t event_window_id(const SDL_Event &event);
 void game_restart();
 
 extern bool pointer_known;

@@ -326,6 +326,55 @@ TEST_F(Shell, ActivationAndMinimisingStopAndStartTheTimer) {
     EXPECT_TRUE(timer_running);
 }
 
+// What the window events may change of the game and its window.
+struct window_state {
+    bool game_active, timer_running, window_minimised, paused, pointer_known, window_exists;
+    int32_t window_active;
+    rect view;
+    bool operator==(const window_state &o) const {
+        return game_active == o.game_active && timer_running == o.timer_running &&
+               window_minimised == o.window_minimised && paused == o.paused &&
+               pointer_known == o.pointer_known && window_exists == o.window_exists &&
+               window_active == o.window_active && rect_equal(view, o.view);
+    }
+};
+
+window_state window_state_now() {
+    return {game_active, timer_running, window_minimised, paused, pointer_known,
+            main_window != nullptr && SDL_GetWindowID(main_window) != 0, window_active, view_rect};
+}
+
+TEST_F(Shell, WindowEventsOfAnotherWindowLeaveTheGameAlone) {
+    // A second window of the game's, as a message box is, of another size than the game's.
+    SDL_Window *other = SDL_CreateWindow("High Scores", 0, 0, 290, 104, SDL_WINDOW_HIDDEN);
+    ASSERT_NE(other, nullptr);
+    const struct {
+        Uint8 kind;
+        const char *name;
+        bool moves_the_game; // when the main window has it
+    } kinds[] = {
+        {SDL_WINDOWEVENT_HIDDEN, "hidden", true},
+        {SDL_WINDOWEVENT_MINIMIZED, "minimised", true},
+        {SDL_WINDOWEVENT_FOCUS_LOST, "focus lost", true},
+        {SDL_WINDOWEVENT_SIZE_CHANGED, "size changed", true}, // the pointer's place is forgotten
+        {SDL_WINDOWEVENT_EXPOSED, "exposed", false},
+        {SDL_WINDOWEVENT_CLOSE, "close", false}, // the main window's own ends the game: last test
+    };
+    for (const auto &k : kinds) {
+        SCOPED_TRACE(k.name);
+        pointer_move(10, 10);
+        const window_state before = window_state_now();
+        ASSERT_TRUE(before.game_active && before.timer_running && before.pointer_known);
+        send(window_event_of(other, k.kind));
+        EXPECT_EQ(window_state_now(), before) << "the other window's event changed the game";
+        if (!k.moves_the_game) continue;
+        send(window_event(k.kind));
+        EXPECT_FALSE(window_state_now() == before) << "the main window's own event is acted on";
+        ASSERT_NO_FATAL_FAILURE(game_into_play());
+    }
+    SDL_DestroyWindow(other);
+}
+
 TEST_F(Shell, ACheckReportAnsweredOkPausesTheGame) {
     box_answer = BOX_OK;
     VOK_CHECK(1 + 1 == 3);

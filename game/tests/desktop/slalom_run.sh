@@ -47,12 +47,16 @@ box_checks() { # game window, box
     typed "$id" y 20
     read -r gx gy gw gh < <(geometry "$id")
     xdotool mousemove $((gx + gw - 100)) $((gy + gh / 2)) click 1
+    # The pointer leaves the game window again, or its place there would steer the figure
+    # once the game has the input back, as a pointer move does.
+    xdotool mousemove 2 2
     sleep 0.3
     check "Return closes the box" box_closed_by_return "$box"
     sleep 0.5
     shot box-closed
     check "input to the game window while the box was up is not played: still paused" \
         title_is "$id" "Vok Paused ... Press F3 to continue"
+    figure "$id" box-closed
     local area="${bw}x${bh}+${bx}+${by}" vacated covered
     vacated=$(compare -metric AE -crop "$area" "$artefacts/box-moved.png" "$artefacts/box-closed.png" null: 2>&1 | cut -d' ' -f1)
     covered=$(compare -metric AE -crop "$area" "$artefacts/first-high-scores.png" "$artefacts/box-closed.png" null: 2>&1 | cut -d' ' -f1)
@@ -75,6 +79,34 @@ time_line() { # screenshot name, window
 }
 
 slalom_table() { sed -n 's/^SS=//p' "$profile" 2>/dev/null; }
+
+# The figure cut from a screenshot: it stands at the view origin, halfway across and a third
+# down the client area.
+figure() { # window, screenshot name
+    local cx cy cw ch
+    read -r cx cy cw ch < <(geometry "$1")
+    convert "$artefacts/$2.png" -crop "48x48+$((cx + cw / 2 - 24))+$((cy + ch / 3 - 44))" +repage \
+        "$artefacts/$2-figure.png"
+}
+same_figure() {
+    [ "$(compare -metric AE "$artefacts/$1-figure.png" "$artefacts/$2-figure.png" null: 2>&1 | cut -d' ' -f1)" = 0 ]
+}
+
+# After the box the game takes input again: F3 resumes, the slope moves under the figure, F3
+# pauses once more.
+plays_on_after_box() { # game window, name
+    local id=$1
+    check "$2: after the box F3 resumes the game" bash -c "xdotool key --window $id F3; exit 0"
+    check "$2: the title says it runs" title_becomes "$id" Vokmar
+    shot "$2-resumed-a"
+    sleep 1
+    shot "$2-resumed-b"
+    local moved
+    moved=$(compare -metric AE "$artefacts/$2-resumed-a.png" "$artefacts/$2-resumed-b.png" null: 2>&1 | cut -d' ' -f1)
+    check "$2: the slope moves again ($moved pixels changed in a second)" test "$moved" -gt 1000
+    xdotool key --window "$id" F3
+    check "$2: F3 pauses again" title_becomes "$id" "Vok Paused ... Press F3 to continue"
+}
 
 # One slalom run in a freshly started game; $1 names its screenshots.
 ski_slalom() {
@@ -125,7 +157,11 @@ ski_slalom() {
         box_checks "$id" "$box"
     else
         check "$1: Return closes the box" box_closed_by_return "$box"
+        sleep 0.5
+        shot "$1-box-closed"
+        figure "$id" "$1-box-closed"
     fi
+    plays_on_after_box "$id" "$1"
 
     wmctrl -ic "$id"
     if process_ends "$game_pid" 10; then
@@ -145,6 +181,11 @@ ski_slalom second
 second=$(slalom_table)
 check "after a restart the table holds both runs ('$second')" \
     bash -c "[[ '$second' =~ ^-[0-9]+\ -[0-9]+\ \$ ]]"
+# The second run is the first one again, without input to the game window while its box was
+# up. The tick that finished the run goes on after the box, so the figure may have changed its
+# pose then; a click played after the box would make it leap, a key turn it.
+check "no click or key given to the game window while the box was up is played after it" \
+    same_figure box-closed second-box-closed
 has_entry() { local v; for v in $1; do [ "$v" = "$2" ] && return 0; done; return 1; }
 check "the first run's result is still in it" has_entry "$second" "${first% }"
 finish

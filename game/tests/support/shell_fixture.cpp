@@ -16,11 +16,17 @@ void shell_start_private(const char *name) {
     ASSERT_TRUE(shell_start());
 }
 
-SDL_Event window_event(Uint8 kind) {
+SDL_Event window_event_of(SDL_Window *window, Uint8 kind) {
     SDL_Event e{};
     e.type = SDL_WINDOWEVENT;
     e.window.event = kind;
+    e.window.windowID = SDL_GetWindowID(window);
+    if (kind == SDL_WINDOWEVENT_SIZE_CHANGED) SDL_GetWindowSize(window, &e.window.data1, &e.window.data2);
     return e;
+}
+
+SDL_Event window_event(Uint8 kind) {
+    return window_event_of(main_window, kind);
 }
 
 void game_into_play() {

@@ -12,8 +12,10 @@
 // fatal failure when the shell does not start.
 void shell_start_private(const char *name);
 
-// A window event of the main window, as SDL delivers it.
+// A window event of the main window, as SDL delivers it: with the window's own id.
 SDL_Event window_event(Uint8 kind);
+// The same of another window (a message box, say).
+SDL_Event window_event_of(SDL_Window *window, Uint8 kind);
 
 // An active, running game with a fresh player standing still: the window shown and focused,
 // not paused, a new game. A fatal failure when the game is then not active with a player.
