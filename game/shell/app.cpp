@@ -12,6 +12,7 @@
 #include "shell/scale.h"
 #include "shell/shell.h"
 #include "shell/sound.h"
+#include "shell/window_watch.h"
 #include "shell/surface.h"
 #include "sim/layout.h"
 #include "sim/tick.h"
@@ -126,6 +127,7 @@ bool main_window_create() {
     main_window = SDL_CreateWindow(load_string(STRING_TITLE), frame.x, frame.y, frame.w, frame.h,
                                    SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
     if (main_window == nullptr) return false;
+    window_watch_add(main_window);
     // Asked for again once the window is shown and its frame known (main_window_fit): set on
     // the hidden window alone, it does not reach every window manager.
     minimum_size_set(0, 0);
@@ -160,8 +162,7 @@ bool window_setup() {
     if (SDL_GetDesktopDisplayMode(0, &mode) != 0) return false;
     screen_width = static_cast<int16_t>(mode.w);
     screen_height = static_cast<int16_t>(mode.h);
-    const SDL_Rect usable = usable_bounds();
-    display_scale = scale_choose(usable.w, usable.h, scale_configured());
+    display_scale = display_scale_now();
     status_scale = display_scale;
 
     main_window = nullptr;
@@ -203,7 +204,14 @@ bool video_start() {
     const char *driver = SDL_GetCurrentVideoDriver();
     if (driver != nullptr && SDL_strcmp(driver, "x11") == 0)
         SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
+    window_watch_start();
     return true;
+}
+
+int display_scale_now() {
+    if (main_window != nullptr) return display_scale;
+    const SDL_Rect usable = usable_bounds();
+    return scale_choose(usable.w, usable.h, scale_configured());
 }
 
 void event_loop() {
@@ -226,10 +234,14 @@ void event_loop() {
             if (main_window != nullptr) main_window_destroy();
             break;
         }
-        if (e.type == raise_event_type)
+        if (window_watch_event(e)) {
+            // A window destroyed from outside ends the game as its close box does.
+            if (window_lost(main_window)) main_window_destroy();
+        } else if (e.type == raise_event_type) {
             window_bring_forward(main_window);
-        else if (!sound_event(e))
+        } else if (!sound_event(e)) {
             main_window_event(e);
+        }
         if (main_window == nullptr) break;
     }
 }
@@ -269,6 +281,15 @@ void shell_finish() {
     gamepads_stop();
     sounds_release();
     single_instance_release();
+    if (window_watch_keeps_display()) {
+        // Everything but the display: closing the display connections makes Xlib read the
+        // server's last answers after SDL has given error handling back to Xlib's default,
+        // which ends the program with status 1 over an answer about a window the game has
+        // destroyed already (a wake-up message of SDL's that crossed the destroy). The
+        // process's end closes them; the server frees what they held.
+        SDL_QuitSubSystem(SDL_WasInit(SDL_INIT_EVERYTHING) & ~(SDL_INIT_VIDEO | SDL_INIT_EVENTS));
+        return;
+    }
     SDL_Quit();
 }
 
@@ -289,6 +310,7 @@ void main_window_destroy() {
     }
     window_surfaces_drop();
     check_report_handler = nullptr;
+    window_watch_release(main_window);
     SDL_DestroyWindow(main_window);
     main_window = nullptr;
 }

@@ -1,5 +1,6 @@
 // The message box as a second window of the game's own, drawn like the status panel: black
-// text on the white of the snow, black one-pixel frames, and a sign in the game's colours.
+// text on the white of the snow, black frames, and a sign in the game's colours, all at the
+// game's scale, so a box reads as well as the panel beside it on a screen of many lines.
 // While it is up it runs its own event loop, as every modal box does; what arrives for the
 // game window meanwhile is sorted there (see box_window.h).
 #include "shell/box_window.h"
@@ -15,9 +16,11 @@
 #include "shell/shell.h"
 #include "shell/sound.h"
 #include "shell/surface.h"
+#include "shell/window_watch.h"
 
 namespace {
 
+// Sizes at scale 1, in game pixels.
 constexpr int PAD = 14;        // around everything
 constexpr int SIGN = 32;       // the warning or information sign
 constexpr int SIGN_GAP = 14;   // from the sign to the text
@@ -26,13 +29,6 @@ constexpr int BUTTON_MIN_WIDTH = 76;
 constexpr int TITLE_BAR_BUTTONS = 120; // what a title bar needs besides the caption
 constexpr uint32_t BLACK = 0x000000, WHITE = 0xFFFFFF, YELLOW = 0xFFFF00, BLUE = 0x0000FF;
 
-// The window of the box answered last, hidden. SDL wakes a waiting event loop by sending a
-// message to one of its windows over a second display connection, and one may still be on
-// its way to the box when the box is answered; were the box destroyed at once, the server
-// would find no window for it and report an error that ends the program. So a box is only
-// hidden when answered, and destroyed once the next one is made, long after.
-SDL_Window *answered_window;
-
 struct button {
     int answer;
     const char *label;
@@ -40,6 +36,7 @@ struct button {
 };
 
 struct box {
+    int n = 1; // the scale: every size below is in screen pixels
     SDL_Window *window = nullptr;
     SDL_Window *owner = nullptr;
     text_font *font = nullptr;
@@ -72,29 +69,32 @@ int dismissal(const box &b) {
 }
 
 void layout(box &b, const char *caption) {
-    const int line = text_font_height(b.font);
+    const int n = b.n, line = text_font_height(b.font);
     int text_width = 0;
     for (const std::string &l : b.lines)
         text_width = std::max(text_width, ::text_width(b.font, l.c_str()));
     const int text_height = static_cast<int>(b.lines.size()) * line;
-    const int content = std::max(SIGN, text_height);
+    const int content = std::max(SIGN * n, text_height);
 
     b.button_count = b.style == BOX_WARNING_OK_CANCEL ? 2 : 1;
     b.buttons[0] = {BOX_OK, "OK", {}};
     b.buttons[1] = {BOX_CANCEL, "Cancel", {}};
-    const int button_width = std::max(BUTTON_MIN_WIDTH, ::text_width(b.font, "Cancel") + 2 * line);
-    const int button_height = line + 12;
-    const int buttons_width = b.button_count * button_width + (b.button_count - 1) * BUTTON_GAP;
+    const int button_width =
+        std::max(BUTTON_MIN_WIDTH * n, ::text_width(b.font, "Cancel") + 2 * line);
+    const int button_height = line + 12 * n;
+    const int buttons_width =
+        b.button_count * button_width + (b.button_count - 1) * BUTTON_GAP * n;
 
     // Wide enough for the caption in the window manager's title bar beside its buttons.
-    const int caption_width = ::text_width(b.font, caption) + TITLE_BAR_BUTTONS;
-    b.width = std::max(
-        {PAD + SIGN + SIGN_GAP + text_width + PAD, PAD + buttons_width + PAD, caption_width});
-    b.height = PAD + content + PAD + button_height + PAD;
-    b.text_top = PAD + (content - text_height) / 2;
+    const int caption_width = ::text_width(b.font, caption) + TITLE_BAR_BUTTONS * n;
+    const int pad = PAD * n;
+    b.width = std::max({pad + (SIGN + SIGN_GAP) * n + text_width + pad, pad + buttons_width + pad,
+                        caption_width});
+    b.height = pad + content + pad + button_height + pad;
+    b.text_top = pad + (content - text_height) / 2;
     int x = (b.width - buttons_width) / 2;
-    for (int i = 0; i < b.button_count; ++i, x += button_width + BUTTON_GAP)
-        b.buttons[i].area = {x, b.height - PAD - button_height, button_width, button_height};
+    for (int i = 0; i < b.button_count; ++i, x += button_width + BUTTON_GAP * n)
+        b.buttons[i].area = {x, b.height - pad - button_height, button_width, button_height};
 }
 
 // A triangle with a black rim and an exclamation mark.
@@ -123,25 +123,41 @@ void draw_information_sign(surface *s, int left, int top) {
     surface_fill(s, centre_x - 2, top + 13, 4, 12, WHITE);
 }
 
+// A frame `width` pixels thick inside the rectangle.
+void frame(surface *s, const SDL_Rect &a, int width) {
+    for (int i = 0; i < width; ++i)
+        surface_frame(s, a.x + i, a.y + i, a.w - 2 * i, a.h - 2 * i, BLACK);
+}
+
+// The sign is pixel art like the sprites: drawn at its plain size, then each of its pixels
+// shown as a square of the scale's size.
+void draw_sign(const box &b, surface *s) {
+    surface *art = surface_create(PAD + SIGN, PAD + SIGN);
+    if (art == nullptr) return;
+    if (b.style == BOX_INFORMATION_OK)
+        draw_information_sign(art, PAD, PAD);
+    else
+        draw_warning_sign(art, PAD, PAD);
+    surface_copy_scaled(s, art, PAD, PAD, SIGN, SIGN, b.n);
+    surface_destroy(art);
+}
+
 void draw(box &b) {
     SDL_Surface *sdl = SDL_GetWindowSurface(b.window);
     surface *s = surface_wrap(sdl);
     if (s == nullptr) return;
+    const int n = b.n;
     surface_fill_white(s, 0, 0, surface_width(s), surface_height(s));
-    if (b.style == BOX_INFORMATION_OK)
-        draw_information_sign(s, PAD, PAD);
-    else
-        draw_warning_sign(s, PAD, PAD);
+    draw_sign(b, s);
     const int line = text_font_height(b.font);
     for (size_t i = 0; i < b.lines.size(); ++i)
-        text_draw(s, PAD + SIGN + SIGN_GAP, b.text_top + static_cast<int>(i) * line, b.font,
+        text_draw(s, (PAD + SIGN + SIGN_GAP) * n, b.text_top + static_cast<int>(i) * line, b.font,
                   b.lines[i].c_str());
     for (int i = 0; i < b.button_count; ++i) {
         const SDL_Rect &a = b.buttons[i].area;
-        surface_frame(s, a.x, a.y, a.w, a.h, BLACK);
-        // The button Enter chooses has a double rim; one held down sinks by a pixel.
-        if (i == b.focused) surface_frame(s, a.x + 1, a.y + 1, a.w - 2, a.h - 2, BLACK);
-        const int sink = i == b.pressed ? 1 : 0;
+        // The button Enter chooses has a double rim; one held down sinks by a game pixel.
+        frame(s, a, i == b.focused ? 2 * n : n);
+        const int sink = i == b.pressed ? n : 0;
         const int w = text_width(b.font, b.buttons[i].label);
         text_draw(s, a.x + (a.w - w) / 2 + sink, a.y + (a.h - line) / 2 + sink, b.font,
                   b.buttons[i].label);
@@ -184,10 +200,9 @@ bool create(box &b, const char *caption) {
         x = ox + (ow - b.width) / 2;
         y = oy + (oh - b.height) / 2;
     }
-    if (answered_window != nullptr) SDL_DestroyWindow(answered_window);
-    answered_window = nullptr;
     b.window = SDL_CreateWindow(caption, x, y, b.width, b.height, SDL_WINDOW_HIDDEN);
     if (b.window == nullptr) return false;
+    window_watch_add(b.window);
     if (b.owner != nullptr) SDL_SetWindowModalFor(b.window, b.owner);
     mark_as_dialog(b.window, b.owner != nullptr);
     if (SDL_GetWindowSurface(b.window) == nullptr) {
@@ -237,7 +252,7 @@ void box_key(box &b, const SDL_KeyboardEvent &k) {
     const bool chooses =
         key == SDLK_RETURN || key == SDLK_KP_ENTER || key == SDLK_SPACE || key == SDLK_ESCAPE;
     if (k.type == SDL_KEYDOWN) {
-        if (chooses) b.armed = key;
+        if (chooses && k.repeat == 0) b.armed = key; // a held key's repeats are no press
         if (key == SDLK_TAB || key == SDLK_LEFT || key == SDLK_RIGHT) {
             b.focused = (b.focused + 1) % b.button_count;
             draw(b);
@@ -282,7 +297,10 @@ void run(box &b) {
             break;
         }
         const Uint32 id = event_window_id(e);
-        if (e.type == SDL_KEYDOWN || e.type == SDL_KEYUP) {
+        if (window_watch_event(e)) {
+            // The box, or the window it belongs to, destroyed from outside: nobody answers.
+            if (window_lost(b.window) || window_lost(b.owner)) b.answer = dismissal(b);
+        } else if (e.type == SDL_KEYDOWN || e.type == SDL_KEYUP) {
             box_key(b, e.key);
         } else if (id != 0 && id == box_id) {
             box_event(b, e);
@@ -303,8 +321,10 @@ void run(box &b) {
             later.push_back(e); // quit and the rest keep their order for the game
         }
     }
-    SDL_HideWindow(b.window);
-    answered_window = b.window;
+    // A message still on its way to the window finds it gone; the window watch forgives the
+    // server's answer to that.
+    window_watch_release(b.window);
+    SDL_DestroyWindow(b.window);
     b.window = nullptr;
     // Keys and clicks still on their way belong to the box that has gone.
     SDL_PumpEvents();
@@ -319,10 +339,11 @@ void run(box &b) {
 int box_window_run(SDL_Window *owner, const char *caption, const char *text,
                    message_box_style style) {
     box b;
+    b.n = display_scale_now();
     b.owner = owner;
     b.style = style;
     b.lines = split_lines(text);
-    b.font = text_font_open(1); // the panel's font at its plain size, as the box is not scaled
+    b.font = text_font_open(b.n); // the panel's font, at the scale the panel has
     if (b.font == nullptr) return 0;
     layout(b, caption);
     if (!create(b, caption)) {

@@ -46,8 +46,7 @@ int show(const char *caption, const char *text, message_box_style style) {
             ? main_window
             : nullptr;
     const int answer = real_display() ? box_window_run(owner, caption, text, style) : 0;
-    // A display opened for a box at start-up stays open until the program ends, as the box's
-    // window does (box_window.cpp says why).
+    // A display opened for a box at start-up stays open until the program ends.
     return answer != 0 ? answer : sdl_box(owner, caption, text, style);
 }
 

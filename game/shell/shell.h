@@ -43,6 +43,9 @@ struct panel_window {
 extern panel_window *status_window;
 
 extern int16_t screen_width, screen_height;
+// The game's scale (scale.h): the one in use once the main window exists, before it the one
+// the display and the profile would give it.
+int display_scale_now();
 extern int32_t window_active;
 extern bool window_minimised;
 extern bool game_active;

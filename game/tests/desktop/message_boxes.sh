@@ -79,4 +79,44 @@ box_look() { # screenshot name, then the environment for the box
 box_look box-system-font
 printf '<?xml version="1.0"?>\n<fontconfig></fontconfig>\n' >"$work/no-fonts.conf"
 box_look box-without-fonts FONTCONFIG_FILE="$work/no-fonts.conf"
+
+# Shows the warning box and measures it: "width height text-height", the text's height being
+# that of its ink, right of the sign and above the buttons.
+box_measure() { # screenshot name, then the environment for the box
+    local name=$1 box pid x y w h ink
+    shift
+    env "$@" "$show" ok "Vokmar" "Insufficient local memory." >/dev/null 2>&1 &
+    pid=$!
+    pids+=($pid)
+    box=$(window_wait Vokmar) || { echo "0 0 0"; return; }
+    sleep 0.5
+    shot "$name"
+    read -r x y w h < <(geometry "$box")
+    ink=$(convert "$artefacts/$name.png" -crop "$((w * 3 / 4))x$((h / 2))+$((x + w / 5))+$y" \
+        +repage -colorspace gray -threshold 50% -trim -format %h info:)
+    xdotool windowactivate --sync "$box" 2>/dev/null
+    xdotool key --window "$box" Return
+    process_ends "$pid" 5 || kill "$pid"
+    echo "$w $h $ink"
+}
+# Within a tenth of twice the other.
+about_twice() { [ $(($1 * 10)) -ge $(($2 * 18)) ] && [ $(($1 * 10)) -le $(($2 * 22)) ]; }
+
+# The box at the game's scale: on a 3840 x 2160 screen (scale 2) it is twice the size of the
+# box on a 1280 x 1024 one (scale 1), and so is its text; the built-in font doubles exactly.
+read -r w1 h1 t1 < <(box_measure box-scale1)
+read -r pw1 ph1 pt1 < <(box_measure box-scale1-pixel-font FONTCONFIG_FILE="$work/no-fonts.conf")
+x_start wm 3840x2160
+read -r w2 h2 t2 < <(box_measure box-scale2)
+read -r pw2 ph2 pt2 < <(box_measure box-scale2-pixel-font FONTCONFIG_FILE="$work/no-fonts.conf")
+check "at scale 2 the box is twice as wide ($w1 at scale 1, $w2)" about_twice "$w2" "$w1"
+check "and twice as high ($h1, $h2)" about_twice "$h2" "$h1"
+check "its text twice as high ($t1, $t2)" about_twice "$t2" "$t1"
+check "in the built-in font all exactly twice ($pw1 x $ph1, text $pt1; $pw2 x $ph2, text $pt2)" \
+    test "$pw2 $ph2 $pt2" = "$((2 * pw1)) $((2 * ph1)) $((2 * pt1))"
+# With Scale=1 in the profile the box keeps its plain size there too.
+printf '[Vok]\nScale=1\n' >"$XDG_CONFIG_HOME/zindle.ini"
+read -r w3 h3 _ < <(box_measure box-scale1-forced)
+rm "$XDG_CONFIG_HOME/zindle.ini"
+check "with Scale=1 in the profile it has its plain size ($w3 x $h3)" test "$w3 $h3" = "$w1 $h1"
 finish

@@ -139,8 +139,10 @@ ski_slalom() {
     changed=$(compare -metric AE "$artefacts/$1-running-a-time.png" "$artefacts/$1-running-b-time.png" null: 2>&1 | cut -d' ' -f1)
     check "$1: the panel's time counts during the run ($changed pixels changed)" test "$changed" -gt 0
 
-    # Far down the course at once (the finish line is y 8640), then step by step across it.
+    # Far down the course at once (the finish line is y 8640), then step by step across it;
+    # in the second run with Return held down meanwhile, as a player may hold it.
     typed "$id" y 3900
+    [ "$1" = second ] && xdotool keydown Return
     for _ in $(seq 60); do
         box=$(box_id "High Scores")
         [ -n "$box" ] && break
@@ -156,7 +158,16 @@ ski_slalom() {
     if [ "$1" = first ]; then
         box_checks "$id" "$box"
     else
-        check "$1: Return closes the box" box_closed_by_return "$box"
+        # Return, held since before the box came up, is let go: that chooses nothing, nor
+        # did its repeats; Esc then answers.
+        sleep 0.5
+        xdotool keyup Return
+        sleep 0.5
+        check "$1: letting go of a key held from before the box chooses nothing" \
+            test -n "$(box_id "High Scores")"
+        xdotool windowactivate --sync "$box" 2>/dev/null
+        xdotool key --window "$box" Escape
+        check "$1: Esc closes the box" within 50 box_gone "High Scores"
         sleep 0.5
         shot "$1-box-closed"
         figure "$id" "$1-box-closed"
