@@ -14,6 +14,7 @@ enum key_use : int {
     USE_PAUSE,
     USE_MINIMISE,
     USE_FULL_SCREEN,
+    USE_MUTE, // the action "Mute"
 };
 
 struct key_binding {
@@ -32,6 +33,7 @@ constexpr key_binding KEY_TABLE[] = {
     {KEY_F2,        USE_NEW_GAME,             nullptr},
     {KEY_F3,        USE_PAUSE,                nullptr},
     {KEY_F11,       USE_FULL_SCREEN,          nullptr},
+    {KEY_M,         USE_MUTE,                 nullptr},
     {KEY_PAGE_UP,   USE_CONTROL, player_face_right},
     {KEY_KEYPAD_9,  USE_CONTROL, player_face_right},
     {KEY_PAGE_DOWN, USE_CONTROL, player_face_down_right},
@@ -79,6 +81,8 @@ press_outcome game_key_pressed(int key) {
         return PRESS_MINIMISE;
     case USE_FULL_SCREEN:
         return PRESS_FULL_SCREEN;
+    case USE_MUTE:
+        return PRESS_MUTE;
     }
     return PRESS_IGNORED;
 }

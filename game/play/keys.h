@@ -19,6 +19,7 @@ enum game_key : int {
     KEY_RIGHT = 39,
     KEY_DOWN = 40,
     KEY_INSERT = 45,
+    KEY_M = 77, // the letter key, whatever the case
     KEY_KEYPAD_0 = 96, // KEY_KEYPAD_0 + n is keypad digit n
     KEY_KEYPAD_1 = 97,
     KEY_KEYPAD_2 = 98,
@@ -42,6 +43,7 @@ enum press_outcome : int {
     PRESS_PAUSE,       // pause or resume
     PRESS_MINIMISE,    // hide the window
     PRESS_FULL_SCREEN, // between desktop full screen and the window
+    PRESS_MUTE,        // sound off or on again
 };
 
 // A press of the game's key `key`: runs the player control bound to it (the keyboard never

@@ -3,6 +3,7 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 
 #include "play/runs.h"
@@ -178,6 +179,7 @@ bool window_setup() {
     if (raise_event_type == static_cast<uint32_t>(-1)) return false;
 
     sounds_load();
+    sound_mute_load();
     gamepads_start(); // without controller support the game plays as before
 
     if (!main_window_create()) return false;
@@ -191,6 +193,39 @@ bool window_setup() {
     return true;
 }
 
+// SDL falls back on drivers that show nothing on any screen when it finds no display: the
+// game would then run unseen, holding its instance channel, so that a later start only asks
+// the unseen game to come forward. Those drivers serve only when asked for by name (tests).
+bool shows_on_a_screen(const char *driver) {
+    return driver != nullptr && SDL_strcasecmp(driver, "offscreen") != 0 &&
+           SDL_strcasecmp(driver, "dummy") != 0;
+}
+
+// True when SDL_VIDEODRIVER (the environment or the hint), a list of names, names the driver.
+bool driver_asked_for(const char *driver) {
+    const char *asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    if (asked == nullptr || driver == nullptr) return false;
+    const size_t length = SDL_strlen(driver);
+    for (const char *name = asked; *name != '\0';) {
+        const char *end = SDL_strchr(name, ',');
+        const size_t n = end != nullptr ? static_cast<size_t>(end - name) : SDL_strlen(name);
+        if (n == length && SDL_strncasecmp(name, driver, n) == 0) return true;
+        if (end == nullptr) break;
+        name = end + 1;
+    }
+    return false;
+}
+
+bool display_missing;
+
+void no_display_report() {
+    if (display_missing) return; // once, however often start-up asks
+    display_missing = true;
+    std::fputs("vokmar: no display to show the game on: start it from a desktop session "
+               "(DISPLAY or WAYLAND_DISPLAY set)\n",
+               stderr);
+}
+
 } // namespace
 
 // By default SDL composes an X11 window surface through an OpenGL texture and sends the whole
@@ -200,8 +235,16 @@ bool window_setup() {
 // still wins: the default priority never overrides it. Other video drivers keep SDL's choice:
 // Wayland has no native framebuffer, and SDL would then have no window surface at all.
 bool video_start() {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        no_display_report();
+        return false;
+    }
     const char *driver = SDL_GetCurrentVideoDriver();
+    if (!shows_on_a_screen(driver) && !driver_asked_for(driver)) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        no_display_report();
+        return false;
+    }
     if (driver != nullptr && SDL_strcmp(driver, "x11") == 0)
         SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
     window_watch_start();
@@ -294,7 +337,9 @@ void shell_finish() {
 }
 
 int vok_main() {
-    if (!shell_start()) return 0;
+    // Start-up failures end with status 0 after their warning; without a display there was
+    // nobody to warn but the terminal.
+    if (!shell_start()) return display_missing ? 1 : 0;
     event_loop();
     shell_finish();
     return 0;
@@ -355,6 +400,7 @@ void pause_toggle() {
         repaint_window();
     } else {
         SDL_SetWindowTitle(main_window, load_string(STRING_TITLE));
+        repaint_window(); // the slope again where the pause note was
         timer_start();
     }
 }

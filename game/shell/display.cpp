@@ -28,6 +28,35 @@ bool paint_pending;
 uint32_t status_shown_time;
 bool status_repaint_pending;
 
+// While paused the screen says so, not only the title (which full screen hides): a line in
+// the panel's font, framed as the panel is, at the top of the view in the middle. It lies over
+// the slope on the screen only; the slope under it is drawn as ever and shows again on resume.
+const char PAUSE_NOTE[] = "Paused - F3 to continue";
+
+// Where the note goes, in screen pixels; empty without the panel's font.
+SDL_Rect pause_note_area() {
+    if (status_font == nullptr || screen_surface == nullptr) return SDL_Rect{0, 0, 0, 0};
+    const int n = display_scale, margin = status_margin;
+    const int w = text_width(status_font, PAUSE_NOTE) + 2 * margin;
+    const int h = text_font_height(status_font) + 2 * margin;
+    const int view_w = (view_rect.right - view_rect.left) * n;
+    return SDL_Rect{view_rect.left * n + (view_w - w) / 2, view_rect.top * n + 8 * n, w, h};
+}
+
+// Draws the note onto the window's surface when the game is paused; true when it did, `at`
+// the rectangle it covers.
+bool pause_note_put(SDL_Rect &at) {
+    if (!paused) return false;
+    at = pause_note_area();
+    if (at.w <= 0) return false;
+    const int n = display_scale, margin = status_margin;
+    surface_fill_white(screen_surface, at.x, at.y, at.w, at.h);
+    for (int i = 0; i < n; ++i)
+        surface_frame(screen_surface, at.x + i, at.y + i, at.w - 2 * i, at.h - 2 * i, 0x000000);
+    text_draw(screen_surface, at.x + margin, at.y + margin, status_font, PAUSE_NOTE);
+    return true;
+}
+
 bool scaled() {
     return game_surface != nullptr && window_surface == game_surface;
 }
@@ -122,9 +151,11 @@ void paint_now() {
         surface_fill_white(screen_surface, w * n, 0, sw - w * n, sh);
         surface_fill_white(screen_surface, 0, h * n, std::min(w * n, sw), sh - h * n);
     }
-    // The panel goes to the screen with the rest of the window, in the one update below.
+    // The panel and the pause note go to the screen with the rest of the window, in the one
+    // update below.
     SDL_Rect panel;
     if (status_draw()) status_put(panel);
+    pause_note_put(panel);
     SDL_UpdateWindowSurface(main_window);
 }
 
@@ -141,11 +172,13 @@ void present_window() {
         painted_rects_clear();
         return;
     }
-    SDL_Rect rects[PAINTED_RECT_CAPACITY + 1];
+    SDL_Rect rects[PAINTED_RECT_CAPACITY + 2];
     int n = 0;
     for (int i = 0; i < painted_rect_count; ++i)
         rects[n++] = present_rect(painted_rects[i]);
     painted_rects_clear();
     if (status_put(rects[n])) ++n;
+    // A pose drawn while paused may have painted over the note.
+    if (n > 0 && pause_note_put(rects[n])) ++n;
     if (n > 0) SDL_UpdateWindowSurfaceRects(main_window, rects, n);
 }

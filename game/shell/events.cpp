@@ -12,6 +12,7 @@
 #include "shell/platform.h"
 #include "shell/scale.h"
 #include "shell/shell.h"
+#include "shell/sound.h"
 #include "shell/surface.h"
 #include "sim/layout.h"
 #include "sim/tick.h"
@@ -56,6 +57,9 @@ void press_done(press_outcome outcome, int32_t before) {
         break;
     case PRESS_FULL_SCREEN:
         full_screen_toggle();
+        break;
+    case PRESS_MUTE:
+        sound_mute_toggle();
         break;
     case PRESS_IGNORED:
         break;
@@ -214,6 +218,8 @@ int game_key_of(int scancode, int keycode, int modifiers) {
         return KEY_F3;
     case SDLK_F11:
         return KEY_F11;
+    case SDLK_m:
+        return KEY_M;
     default:
         return KEY_NONE;
     }

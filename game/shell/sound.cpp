@@ -20,6 +20,7 @@ extern const size_t embedded_sounds_count;
 
 sound sounds[sound_count + 1];
 bool sound_off;
+bool sound_muted;
 uint32_t sound_idle_event_type;
 void (*sound_request_observer)(int id);
 
@@ -166,9 +167,24 @@ void sounds_load() {
         sound_load(id, sounds[id]);
 }
 
+void sound_mute_load() {
+    char text[8];
+    profile_string_read("zindle.ini", "Vok", "Sound", text, sizeof text);
+    sound_muted = SDL_strcmp(text, "0") == 0;
+}
+
+void sound_mute_toggle() {
+    sound_muted = !sound_muted;
+    if (sound_muted && audio_device != 0) {
+        playback_set({});
+        SDL_PauseAudioDevice(audio_device, 1);
+    }
+    profile_string_write("zindle.ini", "Vok", "Sound", sound_muted ? "0" : "1");
+}
+
 void sound_play(int id) {
     if (sound_request_observer != nullptr) sound_request_observer(id);
-    if (sound_off) return;
+    if (sound_off || sound_muted) return;
     if (!VOK_CHECK(id >= 1 && id <= sound_count)) return;
     const sound &s = sounds[id];
     if (s.data == nullptr || audio_device == 0) return;

@@ -22,6 +22,13 @@ extern sound sounds[sound_count + 1];
 
 // Set when the command line is "nosound": nothing is then loaded, played or released.
 extern bool sound_off;
+// The player's mute (the `m` key): requests stay silent while it is set. Unlike "nosound" it
+// comes and goes while the game runs, and the profile remembers it (`Sound=0` in [Vok]).
+extern bool sound_muted;
+// Reads the player's choice from the profile; at start-up.
+void sound_mute_load();
+// Mutes or unmutes, cutting off what plays, and remembers the choice in the profile.
+void sound_mute_toggle();
 
 union SDL_Event;
 

@@ -9,6 +9,7 @@
 #include "sim/layout.h"
 #include "sim/movers.h"
 #include "sim/tick.h"
+#include "support/scores_fixture.h"
 #include "support/play_fixture.h"
 #include "support/redraw_fixture.h"
 #include "support/world_fixture.h"
@@ -497,9 +498,7 @@ TEST_F(Redraw, LongDescentShowsWhatARepaintFromScratchShows) {
     // A whole game through the frame tick: the incrementally kept window must always hold what
     // painting every actor afresh gives. A finished run's high-score box stays inside the test.
     play_state_clear();
-    char dir[] = "/tmp/vok-redraw-XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    setenv("XDG_CONFIG_HOME", dir, 1);
+    config_home_fresh();
     message_box_answerer = [](const char *, const char *, message_box_style) { return 1; };
 
     redraw_fresh(640, 480);
@@ -531,7 +530,6 @@ TEST_F(Redraw, LongDescentShowsWhatARepaintFromScratchShows) {
     surface_destroy(scratch);
     message_box_answerer = nullptr;
     play_done();
-    std::filesystem::remove_all(dir);
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "play/keys.h"
 #include "play/motion.h"
 #include "play/player.h"
 #include "play/runs.h"
@@ -152,6 +153,8 @@ TEST_F(Shell, SdlKeysBecomeTheirGameKeyCodes) {
         {SDL_SCANCODE_F11, SDLK_F11, 0, 122},
         {SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_LALT, 122}, // Alt+Enter: full screen, no restart
         {SDL_SCANCODE_KP_ENTER, SDLK_KP_ENTER, KMOD_RALT | KMOD_NUM, 122},
+        {SDL_SCANCODE_M, SDLK_m, 0, 77},       // mute
+        {SDL_SCANCODE_M, SDLK_m, KMOD_LSHIFT, 77},
         {SDL_SCANCODE_A, SDLK_a, 0, 0},
     };
     for (const auto &r : rows)
@@ -303,6 +306,32 @@ TEST_F(Shell, PauseStopsTheTimerAndKeepsTheTimedRunsTime) {
     EXPECT_EQ(run_start_time, start + 10000) << "the pause does not count";
     EXPECT_EQ(current_tick_time, clock_now);
     slalom_active = false;
+}
+
+// Black pixels in the top band of the screen's middle half, where the pause note goes.
+int black_at_top() {
+    const int w = surface_width(screen_surface);
+    int black = 0;
+    for (int y = 0; y < 48; ++y)
+        for (int x = w / 4; x < 3 * w / 4; ++x)
+            black += surface_pixel(screen_surface, x, y) == 0;
+    return black;
+}
+
+TEST_F(Shell, APauseShowsOnTheScreenUntilResumed) {
+    send(window_event(SDL_WINDOWEVENT_EXPOSED)); // the whole window painted
+    const int running = black_at_top();
+    key_down(KEY_F3);
+    paint_now();
+    const int note = black_at_top();
+    EXPECT_GT(note, running + 200) << "the note is on the screen";
+    // A pose shown at once while paused leaves the note where it is.
+    redraw_permit = true;
+    key_down(KEY_LEFT);
+    EXPECT_EQ(black_at_top(), note);
+    key_down(KEY_F3);
+    paint_now();
+    EXPECT_EQ(black_at_top(), running) << "resumed, the slope shows where the note was";
 }
 
 TEST_F(Shell, ActivationAndMinimisingStopAndStartTheTimer) {

@@ -18,6 +18,8 @@
 
 #include "shell/platform.h"
 #include "shell/sound.h"
+#include "play/keys.h"
+#include "support/scores_fixture.h"
 #include "support/shell_fixture.h"
 
 extern const unsigned char *const embedded_sounds_data[];
@@ -293,6 +295,40 @@ TEST_F(SoundDevice, RunsOnlyWhileASoundPlays) {
 std::vector<int> requests_seen;
 void remember_request(int id) {
     requests_seen.push_back(id);
+}
+
+using SoundMute = audio_driver_fixture;
+
+TEST_F(SoundMute, TheMKeyMutesAndUnmutesAndTheProfileRemembers) {
+    config_home_fresh();
+    capture = capture_path();
+    use_driver("disk", capture);
+    sounds_load();
+    sound_mute_load();
+    ASSERT_NE(sounds[SOUND_ROAR].data, nullptr) << "no disk audio device";
+    EXPECT_FALSE(sound_muted) << "sound is on without a word in the profile";
+    EXPECT_EQ(game_key_pressed(KEY_M), PRESS_MUTE) << "m is the key table's mute";
+    const bytes roar = samples_of(SOUND_ROAR), bark = samples_of(SOUND_BARK);
+
+    wait_ms(50);
+    sound_play(SOUND_ROAR);
+    wait_ms(150);
+    sound_mute_toggle(); // cuts the roar off
+    EXPECT_TRUE(sound_muted);
+    EXPECT_EQ(file_text(profile_path()), "[Vok]\nSound=0\n");
+    sound_play(SOUND_CRASH); // not heard
+    wait_ms(300);
+    sound_muted = false;
+    sound_mute_load();
+    EXPECT_TRUE(sound_muted) << "the next start is muted too";
+    sound_mute_toggle();
+    EXPECT_FALSE(sound_muted);
+    EXPECT_EQ(file_text(profile_path()), "[Vok]\nSound=1\n");
+    sound_play(SOUND_BARK);
+    wait_ms(length_ms(SOUND_BARK) + 500);
+    sounds_release();
+    // The roar broken off, then the bark whole: the crash asked for while muted made no sound.
+    EXPECT_TRUE(cut_then_whole(read_file(capture), roar, bark, roar[0]));
 }
 
 using SoundOff = audio_driver_fixture;

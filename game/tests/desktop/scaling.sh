@@ -129,6 +129,27 @@ title_becomes "$id" "Vok Paused ... Press F3 to continue" || fail "F3 pauses"
 xdotool key --window "$id" alt+Return
 check "Alt+Enter turns on full screen" geometry_becomes "$id" "0 0 3840 2160"
 check "paused in full screen, still paused" title_is "$id" "Vok Paused ... Press F3 to continue"
+# Full screen hides the title: the screen itself says the game is paused, in the panel's font at
+# the game's scale, at the top of the view; F3 takes the note away, and brings it back.
+dark_at_top() { # picture: black pixels in the middle of the screen's top band
+    convert "$1" -crop 1400x120+1220+0 +repage -fill white +opaque black -fill black -opaque black \
+        -format '%[fx:int(w*h*(1-mean)+0.5)]' info:
+}
+sleep 1
+shot paused_fullscreen
+xdotool key --window "$id" F3
+title_becomes "$id" Vokmar || fail "F3 resumes in full screen"
+sleep 1
+shot resumed_fullscreen
+xdotool key --window "$id" F3
+title_becomes "$id" "Vok Paused ... Press F3 to continue" || fail "F3 pauses in full screen"
+sleep 1
+shot paused_again_fullscreen
+note=$(dark_at_top "$artefacts/paused_fullscreen.png")
+none=$(dark_at_top "$artefacts/resumed_fullscreen.png")
+again=$(dark_at_top "$artefacts/paused_again_fullscreen.png")
+check "paused, the screen says so ($note black pixels at the top, $none once resumed, $again paused again)" \
+    test "$note" -gt $((none + 2000)) -a "$again" -eq "$note"
 xdotool key --window "$id" alt+Return
 check "Alt+Enter again gives the window back" geometry_becomes "$id" "$before"
 check "Alt+Enter started no new game and kept the pause" title_is "$id" "Vok Paused ... Press F3 to continue"

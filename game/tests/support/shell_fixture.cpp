@@ -3,16 +3,36 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "shell/platform.h"
 #include "shell/shell.h"
+#include "support/scores_fixture.h"
 #include "world/actor.h"
+
+namespace {
+
+std::string runtime_made;
+
+void runtime_remove() {
+    std::error_code ignored;
+    std::filesystem::remove_all(runtime_made, ignored);
+}
+
+} // namespace
 
 void shell_start_private(const char *name) {
     std::string runtime = std::string("/tmp/vokmar-") + name + "-test-XXXXXX";
     ASSERT_NE(mkdtemp(runtime.data()), nullptr);
+    if (runtime_made.empty()) std::atexit(runtime_remove);
+    runtime_made = runtime;
     setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    // What the shell writes to the profile goes to a directory of the test's own, unless the
+    // test has given it one already.
+    const char *config = std::getenv("XDG_CONFIG_HOME");
+    if (config == nullptr || std::string(config).rfind("/tmp/vokmar-config-", 0) != 0)
+        config_home_fresh();
     ASSERT_TRUE(shell_start());
 }
 

@@ -7,9 +7,10 @@
 #include <SDL.h>
 
 // Starts the shell as the program does, with a runtime directory of its own
-// (/tmp/vokmar-NAME-test-XXXXXX), so test processes running side by side are not one game.
-// The clock, the message boxes' answers and the profile are the caller's to set first. A
-// fatal failure when the shell does not start.
+// (/tmp/vokmar-NAME-test-XXXXXX, removed when the test program ends), so test processes
+// running side by side are not one game, and a configuration directory of its own unless the
+// caller made one with config_home_fresh(). The clock, the message boxes' answers and the
+// profile are the caller's to set first. A fatal failure when the shell does not start.
 void shell_start_private(const char *name);
 
 // A window event of the main window, as SDL delivers it: with the window's own id.
