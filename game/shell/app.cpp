@@ -13,6 +13,7 @@
 #include "shell/scale.h"
 #include "shell/shell.h"
 #include "shell/sound.h"
+#include "shell/window_place.h"
 #include "shell/window_watch.h"
 #include "shell/surface.h"
 #include "sim/layout.h"
@@ -40,6 +41,10 @@ uint32_t raise_event_type;
 namespace {
 
 panel_window the_status_window;
+
+// The place the last game left the window in, given back once the window is shown.
+SDL_Rect restored_place;
+bool place_restored, full_screen_restored;
 
 // The tick timer is the event loop's own: while it runs, the loop waits for events only until
 // the next tick is due, and runs the tick itself. A timer thread posting tick events would
@@ -124,7 +129,9 @@ void set_icon() {
 
 // The main window's create handling: the sprites and the first view.
 bool main_window_create() {
-    const SDL_Rect frame = main_window_frame(0, 0, 0);
+    SDL_Rect frame = main_window_frame(0, 0, 0);
+    place_restored = window_place_saved(restored_place, full_screen_restored);
+    if (place_restored) frame = window_place_clamped(restored_place, window_borders{0, 0, 0, 0});
     main_window = SDL_CreateWindow(load_string(STRING_TITLE), frame.x, frame.y, frame.w, frame.h,
                                    SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
     if (main_window == nullptr) return false;
@@ -355,6 +362,7 @@ void main_window_destroy() {
     }
     window_surfaces_drop();
     check_report_handler = nullptr;
+    window_place_save();
     window_watch_release(main_window);
     SDL_DestroyWindow(main_window);
     main_window = nullptr;
@@ -413,6 +421,16 @@ void main_window_fit() {
         top = left = bottom = right = 0;
     }
     minimum_size_set(left + right, top + bottom);
+    if (place_restored) {
+        // The last game's place, now that the frame is known to fit it on the screen.
+        const SDL_Rect place =
+            window_place_clamped(restored_place, window_borders{top, left, bottom, right});
+        SDL_SetWindowSize(main_window, place.w, place.h);
+        SDL_SetWindowPosition(main_window, place.x, place.y);
+        window_place_note();
+        if (full_screen_restored) full_screen_toggle();
+        return;
+    }
     if (top + left + bottom + right == 0) return;
     const SDL_Rect frame = main_window_frame(top, bottom, left + right);
     int w = 0, h = 0;

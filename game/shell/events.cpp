@@ -13,6 +13,7 @@
 #include "shell/scale.h"
 #include "shell/shell.h"
 #include "shell/sound.h"
+#include "shell/window_place.h"
 #include "shell/surface.h"
 #include "sim/layout.h"
 #include "sim/tick.h"
@@ -111,7 +112,11 @@ void window_event(const SDL_WindowEvent &w) {
     case SDL_WINDOWEVENT_RESTORED:
     case SDL_WINDOWEVENT_MAXIMIZED:
     case SDL_WINDOWEVENT_SIZE_CHANGED:
+        window_place_note();
         size_event(false);
+        break;
+    case SDL_WINDOWEVENT_MOVED:
+        window_place_note();
         break;
     case SDL_WINDOWEVENT_MINIMIZED:
     case SDL_WINDOWEVENT_HIDDEN:
