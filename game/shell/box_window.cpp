@@ -263,6 +263,26 @@ void box_key(box &b, const SDL_KeyboardEvent &k) {
     b.answer = key == SDLK_ESCAPE ? dismissal(b) : b.buttons[b.focused].answer;
 }
 
+// A controller's button: the pad answers the box as the keys do.
+void box_pad(box &b, pad_box_action action) {
+
+    switch (action) {
+    case PAD_BOX_CHOOSE:
+        b.answer = b.buttons[b.focused].answer;
+        break;
+    case PAD_BOX_CLOSE:
+        b.answer = dismissal(b);
+        break;
+    case PAD_BOX_NEXT:
+    case PAD_BOX_PREVIOUS:
+        b.focused = (b.focused + 1) % b.button_count; // two buttons at most
+        draw(b);
+        break;
+    case PAD_BOX_NONE:
+        break;
+    }
+}
+
 // An event of the owner while the box is up; true when it is to be handled after the box.
 bool owner_event(box &b, const SDL_Event &e) {
     if (is_input(e)) return false; // aimed at a window that does not take input now
@@ -308,6 +328,7 @@ void run(box &b) {
             if (owner_event(b, e)) later.push_back(e);
         } else if (gamepad_event(e, false)) {
             // the controllers' state follows; their presses are the box's, not the game's
+            box_pad(b, gamepad_box_action(e));
         } else if (is_input(e)) {
             // input of no window of ours
         } else if (sound_event(e)) {

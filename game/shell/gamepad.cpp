@@ -216,6 +216,14 @@ bool gamepad_event(const SDL_Event &e, bool play) {
         directions_update(play);
         return true;
     }
+    case SDL_JOYAXISMOTION: // the joystick events the controller events stand for
+    case SDL_JOYBALLMOTION:
+    case SDL_JOYHATMOTION:
+    case SDL_JOYBUTTONDOWN:
+    case SDL_JOYBUTTONUP:
+    case SDL_JOYDEVICEADDED:
+    case SDL_JOYDEVICEREMOVED:
+    case SDL_JOYBATTERYUPDATED:
     case SDL_CONTROLLERDEVICEREMAPPED:
     case SDL_CONTROLLERTOUCHPADDOWN:
     case SDL_CONTROLLERTOUCHPADMOTION:
@@ -224,6 +232,27 @@ bool gamepad_event(const SDL_Event &e, bool play) {
         return true;
     default:
         return false;
+    }
+}
+
+pad_box_action gamepad_box_action(const SDL_Event &e) {
+    if (e.type != SDL_CONTROLLERBUTTONDOWN || pad_of(e.cbutton.which) == nullptr)
+        return PAD_BOX_NONE;
+    switch (e.cbutton.button) {
+    case SDL_CONTROLLER_BUTTON_A:
+    case SDL_CONTROLLER_BUTTON_START:
+        return PAD_BOX_CHOOSE;
+    case SDL_CONTROLLER_BUTTON_B:
+    case SDL_CONTROLLER_BUTTON_BACK:
+        return PAD_BOX_CLOSE;
+    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+    case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+        return PAD_BOX_NEXT;
+    case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+    case SDL_CONTROLLER_BUTTON_DPAD_UP:
+        return PAD_BOX_PREVIOUS;
+    default:
+        return PAD_BOX_NONE;
     }
 }
 

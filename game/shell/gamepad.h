@@ -14,9 +14,17 @@ union SDL_Event;
 // Controllers already plugged in arrive as events like those plugged in later.
 bool gamepads_start();
 void gamepads_stop();
-// A controller event (plugged in or out, a button, a stick or trigger); true when e was one.
+// A controller event (plugged in or out, a button, a stick or trigger), or one of the raw
+// joystick events behind it; true when e was one.
 // With `play` clear its state is followed but nothing is pressed: a message box has the input.
 bool gamepad_event(const SDL_Event &e, bool play);
+// What a controller's button pressed while a message box is up does there: A or Start
+// chooses the button the box has ready (as Enter does), B or Back closes the box (as Esc
+// does), the d-pad moves between the buttons (as Tab does).
+enum pad_box_action { PAD_BOX_NONE, PAD_BOX_CHOOSE, PAD_BOX_CLOSE, PAD_BOX_NEXT, PAD_BOX_PREVIOUS };
+// The box's action for e, a button of a controller the game has open; PAD_BOX_NONE for any
+// other event.
+pad_box_action gamepad_box_action(const SDL_Event &e);
 // Presses again the directions held long enough; the milliseconds until the next repeat is
 // due, 0 when one was pressed now, -1 when no direction is held.
 int gamepad_repeat_wait();

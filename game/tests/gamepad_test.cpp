@@ -6,13 +6,16 @@
 
 #include <SDL.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "play/keys.h"
 #include "play/motion.h"
 #include "play/player.h"
+#include "shell/box_window.h"
 #include "shell/gamepad.h"
 #include "shell/platform.h"
 #include "shell/shell.h"
@@ -419,6 +422,69 @@ TEST_F(Gamepad, WhileABoxHasTheInputThePadsAreFollowedButPressNothing) {
     pad.stick(-FULL, 0);
     const figure turned = figure_now();
     EXPECT_EQ(turned, outcome({from[0]}, [] { key_down(KEY_KEYPAD_4); })[0]);
+}
+
+} // namespace
+
+namespace {
+
+// A message box answered with a pad alone, each button set and each way to answer: A and
+// Start choose the button the box has ready, B and Back close it (Cancel where there is one),
+// the d-pad moves between the buttons. The presses come from another thread while the box
+// waits in its own loop, as a player's would.
+TEST_F(Gamepad, APadAnswersEveryButtonSetOfABox) {
+    pad.plug_in();
+    using B = SDL_GameControllerButton;
+    constexpr B A = SDL_CONTROLLER_BUTTON_A, START = SDL_CONTROLLER_BUTTON_START,
+                BB = SDL_CONTROLLER_BUTTON_B, BACK = SDL_CONTROLLER_BUTTON_BACK,
+                LEFT = SDL_CONTROLLER_BUTTON_DPAD_LEFT, RIGHT = SDL_CONTROLLER_BUTTON_DPAD_RIGHT,
+                Y = SDL_CONTROLLER_BUTTON_Y;
+    const struct {
+        const char *name;
+        message_box_style style;
+        std::vector<B> presses;
+        int answer;
+    } cases[] = {
+        {"OK/Cancel, A", BOX_WARNING_OK_CANCEL, {A}, BOX_OK},
+        {"OK/Cancel, Start", BOX_WARNING_OK_CANCEL, {START}, BOX_OK},
+        {"OK/Cancel, B", BOX_WARNING_OK_CANCEL, {BB}, BOX_CANCEL},
+        {"OK/Cancel, Back", BOX_WARNING_OK_CANCEL, {BACK}, BOX_CANCEL},
+        {"OK/Cancel, right then A", BOX_WARNING_OK_CANCEL, {RIGHT, A}, BOX_CANCEL},
+        {"OK/Cancel, left twice then A", BOX_WARNING_OK_CANCEL, {LEFT, LEFT, A}, BOX_OK},
+        {"OK/Cancel, Y does nothing, then A", BOX_WARNING_OK_CANCEL, {Y, A}, BOX_OK},
+        {"OK, B", BOX_WARNING_OK, {BB}, BOX_OK},
+        {"OK, right then A", BOX_WARNING_OK, {RIGHT, A}, BOX_OK},
+        {"information, Start", BOX_INFORMATION_OK, {START}, BOX_OK},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::atomic<bool> gave_up{false};
+        std::thread player([&] {
+            for (B b : c.presses) {
+                SDL_Delay(150);
+                SDL_JoystickSetVirtualButton(pad.joystick, b, 1);
+                SDL_Delay(60);
+                SDL_JoystickSetVirtualButton(pad.joystick, b, 0);
+            }
+            // A box still up long after the last press has not heard the pad: end it.
+            for (int waited = 0; waited < 5000 && !gave_up; waited += 50)
+                SDL_Delay(50);
+            if (!gave_up) {
+                gave_up = true;
+                SDL_Event quit{};
+                quit.type = SDL_QUIT;
+                SDL_PushEvent(&quit);
+            }
+        });
+        const int answer = box_window_run(nullptr, "Assertion Failed", "vok2 line 42", c.style);
+        const bool answered_in_time = !gave_up.exchange(true);
+        player.join();
+        EXPECT_TRUE(answered_in_time) << "the box did not answer the pad";
+        EXPECT_EQ(answer, c.answer);
+        // The last release comes after the box has gone; the game's loop takes it.
+        SDL_Delay(100);
+        pump();
+    }
 }
 
 } // namespace
