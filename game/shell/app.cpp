@@ -164,7 +164,9 @@ bool status_window_create() {
 
 bool window_setup() {
     setenv("SDL_VIDEO_X11_WMCLASS", "VokMain", 1);
-    setenv("SDL_VIDEO_WAYLAND_WMCLASS", "VokMain", 1);
+    // On Wayland the window's app id is what a desktop matches with a menu entry: the name of
+    // the game's desktop file, vokmar.desktop.
+    setenv("SDL_VIDEO_WAYLAND_WMCLASS", "vokmar", 1);
     if (!video_start() || SDL_InitSubSystem(SDL_INIT_EVENTS) != 0) return false;
     SDL_DisplayMode mode;
     if (SDL_GetDesktopDisplayMode(0, &mode) != 0) return false;

@@ -17,7 +17,10 @@ const char help_text[] =
     "  --help     show this help and exit\n"
     "  --version  show the version and exit\n"
     "\n"
-    "Keys, runs and files: man vokmar\n";
+    "Keys: arrows, Home, End, Page Up/Down, Insert (or the keypad) steer and hop; F2 new game,\n"
+    "F3 pause, F11 or Alt+Enter full screen, Esc minimise, f fast mode, m sound off/on.\n"
+    "\n"
+    "Runs, gamepad and files: man vokmar\n";
 
 // The two informational options stand alone on the command line, like the one game option;
 // they answer before anything of the desktop is touched, so they work without a display.

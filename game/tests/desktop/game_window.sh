@@ -61,9 +61,8 @@ check "the first window is shown again" bash -c "xdotool search --onlyvisible --
 check "the first game still runs" kill -0 "$first_pid"
 
 # The smallest size, 320 x 300 with the frame, reaches the window manager, which keeps to it.
-read -r left right top bottom < <(xprop -id "$id" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
-hints=$(xprop -id "$id" WM_NORMAL_HINTS)
-min=$(sed -n 's/.*program specified minimum size: \([0-9]*\) by \([0-9]*\).*/\1 \2/p' <<<"$hints")
+read -r left right top bottom < <(frame_extents "$id")
+min=$(minimum_size "$id")
 check "the window manager knows the minimum size ($min, frame $left $right $top $bottom)" \
     test "$min" = "$((320 - left - right)) $((300 - top - bottom))"
 xdotool windowsize --sync "$id" 100 100 2>/dev/null

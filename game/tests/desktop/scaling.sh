@@ -77,6 +77,11 @@ read -r panel2 frame2 < <(panel "$artefacts/scale2.png" "$X" "$Y" "$W")
 check "the panel's frame is two pixels wide ($frame2)" test "$frame2" -eq 2
 check "the panel is twice as wide ($panel1 at scale 1, $panel2 at scale 2)" \
     test $((panel2 * 10)) -ge $((panel1 * 18)) -a $((panel2 * 10)) -le $((panel1 * 22))
+# The smallest window is the smallest in game pixels: 640 x 600 screen pixels with the frame.
+read -r left right top bottom < <(frame_extents "$id")
+min=$(minimum_size "$id")
+check "at scale 2 the window manager knows the minimum size ($min, frame $left $right $top $bottom)" \
+    test "$min" = "$((640 - left - right)) $((600 - top - bottom))"
 convert "$artefacts/scale2.png" -crop "$((panel2 + 40))x300+$((X + W - panel2 - 40))+$Y" +repage \
     "$artefacts/panel2.png"
 

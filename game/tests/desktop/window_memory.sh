@@ -12,7 +12,7 @@ geometry_is() { [ "$(geometry "$1")" = "$2" ]; } # window, "x y w h"
 on_screen() { # window
     local x y w h left right top bottom
     read -r x y w h < <(geometry "$1")
-    read -r left right top bottom < <(xprop -id "$1" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
+    read -r left right top bottom < <(frame_extents "$1")
     [ $((x - left)) -ge 0 ] && [ $((y - top)) -ge 0 ] &&
         [ $((x + w + right)) -le 1280 ] && [ $((y + h + bottom)) -le 1024 ]
 }

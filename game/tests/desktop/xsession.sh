@@ -85,6 +85,11 @@ within() { # tenths, command...
     "$@"
 }
 
+# The smallest size the window manager was given, "WIDTH HEIGHT" inside the frame, and the
+# frame's extents "LEFT RIGHT TOP BOTTOM".
+minimum_size() { xprop -id "$1" WM_NORMAL_HINTS | sed -n 's/.*program specified minimum size: \([0-9]*\) by \([0-9]*\).*/\1 \2/p'; }
+frame_extents() { xprop -id "$1" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g'; }
+
 title_is() { [ "$(xdotool getwindowname "$1" 2>/dev/null)" = "$2" ]; }
 
 title_becomes() { within 50 title_is "$1" "$2"; } # window, title
