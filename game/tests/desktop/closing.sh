@@ -32,31 +32,29 @@ close_once() { # close command... (the window id is appended)
     process_ends "$game_pid" 20 || { kill "$game_pid"; wait "$game_pid"; return 1; }
 }
 
-ended=0 clean=0
-for i in $(seq "$CLOSES"); do
-    [ "$SECONDS" -lt "$DEADLINE" ] || break
-    close_once wmctrl -ic
-    ended=$((ended + 1))
-    if [ "$exit_status" = 0 ]; then
-        clean=$((clean + 1))
-    else
-        echo "close $i: status $exit_status"; tail -n 12 "$work/game.log"
-    fi
-done
+# Closes the game that many times with the command given, while the deadline allows; how
+# many ended and how many of those with status 0 in `ended` and `clean`, each other end
+# reported with the game's last words.
+closes() { # times, close command...
+    local times=$1 i
+    shift
+    ended=0 clean=0
+    for i in $(seq "$times"); do
+        [ "$SECONDS" -lt "$DEADLINE" ] || break
+        close_once "$@"
+        ended=$((ended + 1))
+        if [ "$exit_status" = 0 ]; then
+            clean=$((clean + 1))
+        else
+            echo "$* $i: status $exit_status"; tail -n 12 "$work/game.log"
+        fi
+    done
+}
+
+closes "$CLOSES" wmctrl -ic
 check "closing through the window manager ends the game with status 0 ($clean of $ended, $CLOSES asked)" \
     test "$clean" -eq "$CLOSES"
-
-ended=0 clean=0
-for i in 1 2 3 4 5; do
-    [ "$SECONDS" -lt "$DEADLINE" ] || break
-    close_once xdotool windowclose
-    ended=$((ended + 1))
-    if [ "$exit_status" = 0 ]; then
-        clean=$((clean + 1))
-    else
-        echo "destroy $i: status $exit_status"; tail -n 12 "$work/game.log"
-    fi
-done
+closes 5 xdotool windowclose
 check "a window destroyed from outside ends the game with status 0 ($clean of $ended)" \
     test "$clean" -eq 5
 finish

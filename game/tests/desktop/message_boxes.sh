@@ -55,15 +55,22 @@ text_drawn() { # screenshot, box
     [ "$dark" -gt 40 ]
 }
 
-box_look() { # screenshot name, then the environment for the box
-    local name=$1 box pid
+# Shows the start-up warning box with the environment given and takes a screenshot of it;
+# its window in `box` and its process in `pid`, false when it does not appear.
+warning_shown() { # screenshot name, then the environment for the box
+    local name=$1
     shift
     env "$@" "$show" ok "Vokmar" "Insufficient local memory." >/dev/null 2>&1 &
     pid=$!
     pids+=($pid)
-    box=$(window_wait Vokmar) || { fail "$name: the box appears"; return; }
+    box=$(window_wait Vokmar) || return 1
     sleep 0.5
     shot "$name"
+}
+
+box_look() { # screenshot name, then the environment for the box
+    local name=$1 box pid
+    warning_shown "$@" || { fail "$name: the box appears"; return; }
     check "$name: the text is written" text_drawn "$name" "$box"
     check "$name: the box belongs to no window" \
         bash -c "! xprop -id $box WM_TRANSIENT_FOR | grep -q 'window id'"
@@ -84,13 +91,7 @@ box_look box-without-fonts FONTCONFIG_FILE="$work/no-fonts.conf"
 # that of its ink, right of the sign and above the buttons.
 box_measure() { # screenshot name, then the environment for the box
     local name=$1 box pid x y w h ink
-    shift
-    env "$@" "$show" ok "Vokmar" "Insufficient local memory." >/dev/null 2>&1 &
-    pid=$!
-    pids+=($pid)
-    box=$(window_wait Vokmar) || { echo "0 0 0"; return; }
-    sleep 0.5
-    shot "$name"
+    warning_shown "$@" || { echo "0 0 0"; return; }
     read -r x y w h < <(geometry "$box")
     ink=$(convert "$artefacts/$name.png" -crop "$((w * 3 / 4))x$((h / 2))+$((x + w / 5))+$y" \
         +repage -colorspace gray -threshold 50% -trim -format %h info:)
