@@ -36,8 +36,8 @@ struct soak_report {
     long invariant_breaks = 0; // ticks after which pool_invariant_violation() was not empty
     std::string first_invariant_break;
     long first_invariant_tick = -1;
-    long sounds[10] = {}; // requests by sound id
-    int most_actors = 0;  // longest world list seen after a tick
+    long sounds[10] = {};  // requests by sound id
+    int most_actors = 0;   // longest world list seen after a tick
     long max_distance = 0; // farthest the player got from the start, in pixels along one axis
     double seconds = 0;
     bool out_of_time = false; // stopped at the time limit

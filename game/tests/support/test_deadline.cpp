@@ -39,8 +39,8 @@ void keep_watch(watch &w) {
     for (;;) {
         if (!w.armed) {
             w.changed.wait(hold);
-        } else if (w.changed.wait_until(hold, w.deadline) == std::cv_status::timeout &&
-                   w.armed && clock_type::now() >= w.deadline) {
+        } else if (w.changed.wait_until(hold, w.deadline) == std::cv_status::timeout && w.armed &&
+                   clock_type::now() >= w.deadline) {
             stop_the_test(w);
         }
     }
