@@ -86,6 +86,8 @@ percent() { # cpu nanoseconds, wall nanoseconds
 round() { # title, environment...
     local title=$1
     shift
+    # Each round starts as a first start: no window place kept from the round before.
+    rm -f "$XDG_CONFIG_HOME/zindle.ini"
     env "$@" "$game" >"$work/game.log" 2>&1 &
     game_pid=$!
     pids+=($game_pid)
