@@ -9,8 +9,8 @@
 namespace {
 
 // The windows the game made last; an X id is not given to another window of the same client
-// before its id range wraps, so a late error or notice about one of them is about it. The
-// error handler runs on whichever thread reads the display, hence atomics.
+// before its id range wraps, so a late notice about one of them is about it. The watch is
+// read on whichever thread reads the display, hence atomics.
 constexpr unsigned WATCHED = 16;
 std::atomic<unsigned long> watched[WATCHED];
 std::atomic<bool> destroyed[WATCHED];
@@ -35,14 +35,13 @@ unsigned long xid_of(SDL_Window *window) {
     return info.info.x11.window;
 }
 
-// An error naming a window of the game's that the server no longer has says only that it has
-// gone; nothing the game asked of it can matter any more. Every other error is a real fault
-// and goes where it went before.
+// An error naming a window the server no longer has says only that the window has gone: one
+// of the game's, or one SDL asks about on its behalf (the window manager's frame around a
+// window destroyed from outside, which SDL looks up as it handles the last notices about it).
+// Nothing the game asked of such a window can matter any more. Every other error is a real
+// fault and goes where it went before.
 int error_handler(Display *display, XErrorEvent *error) {
-    if (error->error_code == BadWindow || error->error_code == BadDrawable) {
-        const int slot = slot_of(error->resourceid);
-        if (slot >= 0) return 0;
-    }
+    if (error->error_code == BadWindow || error->error_code == BadDrawable) return 0;
     return previous_handler != nullptr ? previous_handler(display, error) : 0;
 }
 

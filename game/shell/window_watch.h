@@ -3,7 +3,7 @@
 // still named by a message on its way (SDL wakes its waiting event loop from other threads by
 // sending a message to one of the game's windows over a second display connection). The
 // server answers either with an error, which by default ends the program with status 1. This
-// watch forgives those errors for the game's own windows and tells the game when its main
+// watch forgives the errors about windows that are gone and tells the game when its main
 // window was destroyed by someone else, so that it ends as if closed.
 #pragma once
 

@@ -458,32 +458,46 @@ TEST_F(Gamepad, APadAnswersEveryButtonSetOfABox) {
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        std::atomic<bool> gave_up{false};
+        std::atomic<bool> gave_up{false}, played{false};
+        // Each change of a button is held until the box's loop has taken it in (the
+        // joystick's state follows the virtual one only when that loop updates it), so that a
+        // loaded machine cannot fold a press and its release into nothing.
+        const auto set = [&](B b, Uint8 down) {
+            SDL_JoystickSetVirtualButton(pad.joystick, b, down);
+            for (int waited = 0; waited < 5000 && SDL_JoystickGetButton(pad.joystick, b) != down;
+                 waited += 5)
+                SDL_Delay(5);
+        };
         std::thread player([&] {
             for (B b : c.presses) {
-                SDL_Delay(150);
-                SDL_JoystickSetVirtualButton(pad.joystick, b, 1);
-                SDL_Delay(60);
-                SDL_JoystickSetVirtualButton(pad.joystick, b, 0);
+                SDL_Delay(100);
+                set(b, 1);
+                set(b, 0);
             }
             // A box still up long after the last press has not heard the pad: end it.
             for (int waited = 0; waited < 5000 && !gave_up; waited += 50)
                 SDL_Delay(50);
-            if (!gave_up) {
-                gave_up = true;
+            if (!gave_up.exchange(true)) {
                 SDL_Event quit{};
                 quit.type = SDL_QUIT;
                 SDL_PushEvent(&quit);
             }
+            played = true;
         });
         const int answer = box_window_run(nullptr, "Assertion Failed", "vok2 line 42", c.style);
         const bool answered_in_time = !gave_up.exchange(true);
+        while (!played) { // the last release is taken in by the game's loop now
+            pump();
+            SDL_Delay(5);
+        }
         player.join();
         EXPECT_TRUE(answered_in_time) << "the box did not answer the pad";
         EXPECT_EQ(answer, c.answer);
-        // The last release comes after the box has gone; the game's loop takes it.
+        // The last release comes after the box has gone; the game's loop takes it. A quit
+        // the box was given is not left for the next box.
         SDL_Delay(100);
         pump();
+        SDL_FlushEvent(SDL_QUIT);
     }
 }
 

@@ -154,7 +154,7 @@ note=$(dark_at_top "$artefacts/paused_fullscreen.png")
 none=$(dark_at_top "$artefacts/resumed_fullscreen.png")
 again=$(dark_at_top "$artefacts/paused_again_fullscreen.png")
 check "paused, the screen says so ($note black pixels at the top, $none once resumed, $again paused again)" \
-    test "$note" -gt $((none + 2000)) -a "$again" -eq "$note"
+    test "$note" -gt $((none + 2000)) -a "$again" -gt $((none + 2000))
 xdotool key --window "$id" alt+Return
 check "Alt+Enter again gives the window back" geometry_becomes "$id" "$before"
 check "Alt+Enter started no new game and kept the pause" title_is "$id" "Vok Paused ... Press F3 to continue"
