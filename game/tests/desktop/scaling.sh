@@ -24,8 +24,10 @@ first_black() { # picture x0 y w
 # The panel's frame: its width from the right edge of the client area, and how many rows of
 # the frame's top edge are black across the panel's middle.
 panel() { # picture x y width
-    local left rows=0 r
-    left=$(first_black "$1" "$2" "$3" "$4")
+    local left rows=0 r third=$(($4 * 2 / 3))
+    # Only the right third is searched: a sprite touching the top row elsewhere is no frame.
+    left=$(first_black "$1" "$(($2 + third))" "$3" "$(($4 - third))")
+    [ -n "$left" ] && left=$((left + third))
     [ -n "$left" ] || { echo "0 0"; return; }
     for r in 0 1 2 3; do
         local mid=$(($2 + left + ($4 - left) / 2))
