@@ -52,6 +52,8 @@ box_checks() { # game window, box
     xdotool mousemove 2 2
     sleep 0.3
     check "Return closes the box" box_closed_by_return "$box"
+    check "an answered box leaves no window behind: the game's class finds the game alone" \
+        within 30 bash -c "[ \"\$(xdotool search --class VokMain)\" = $id ]"
     sleep 0.5
     shot box-closed
     check "input to the game window while the box was up is not played: still paused" \
