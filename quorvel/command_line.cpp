@@ -11,16 +11,27 @@
 
 static const char usage_line[] = "usage:  quorvel [FUSE and mount options] rootDir mountPoint\n";
 
-// Notes what quorvel itself must know from one -o list.
-static void scan_option_list(const char *list, qvl_command_line &cl) {
+// Notes what quorvel itself must know from one -o list, and takes out what is quorvel's
+// alone; the list FUSE gets, or null when nothing is left of it.
+static const char *scan_option_list(const char *list, qvl_command_line &cl) {
+    static const char reserve[] = "reserve=";
+    std::string rest;
     for (const char *p = list; *p != '\0';) {
         size_t len = strcspn(p, ",");
-        if (len == strlen("allow_other") && strncmp(p, "allow_other", len) == 0)
-            cl.allow_other = true;
-        if (len == strlen("debug") && strncmp(p, "debug", len) == 0) cl.foreground = true;
+        std::string option(p, len);
+        if (option == "allow_other") cl.allow_other = true;
+        if (option == "debug") cl.foreground = true;
+        if (option.rfind(reserve, 0) == 0) {
+            if (!parse_reserve(option.c_str() + strlen(reserve), cl.reserve))
+                cl.bad_reserve = p;
+        } else {
+            rest += (rest.empty() ? "" : ",") + option;
+        }
         p += len;
         if (*p == ',') p++;
     }
+    if (rest.empty()) return nullptr;
+    return cl.lists.emplace_back(std::move(rest)).c_str();
 }
 
 bool parse_command_line(int argc, char **argv, qvl_command_line &cl) {
@@ -41,16 +52,21 @@ bool parse_command_line(int argc, char **argv, qvl_command_line &cl) {
             cl.version = true;
         } else if (strcmp(arg, "-o") == 0) {
             if (i + 1 == argc) return false;
-            cl.options.push_back(arg);
-            cl.options.push_back(argv[++i]);
-            scan_option_list(argv[i], cl);
+            if (const char *list = scan_option_list(argv[++i], cl)) {
+                cl.options.push_back(arg);
+                cl.options.push_back(const_cast<char *>(list));
+            }
+        } else if (strncmp(arg, "-o", 2) == 0) {
+            if (const char *list = scan_option_list(arg + 2, cl)) {
+                cl.options.push_back(const_cast<char *>("-o"));
+                cl.options.push_back(const_cast<char *>(list));
+            }
         } else {
-            if (strncmp(arg, "-o", 2) == 0) scan_option_list(arg + 2, cl);
             if (strcmp(arg, "-f") == 0 || strcmp(arg, "-d") == 0) cl.foreground = true;
             cl.options.push_back(arg);
         }
     }
-    return paths == 2;
+    return paths == 2 && cl.bad_reserve == nullptr;
 }
 
 void qvl_usage() {
@@ -90,6 +106,10 @@ void print_help(const char *program) {
           "    -o allow_other         let every local user use the mount; quorvel then adds\n"
           "                           default_permissions, and new files belong to their\n"
           "                           creators when quorvel runs as root\n"
+          "    -o reserve=SIZE        keep SIZE bytes free (K, M, G, T: powers of 1024), or\n"
+          "    -o reserve=N%          N % of the device: below it the oldest files are deleted\n"
+          "                           in the background; 0 (default): only when a write finds\n"
+          "                           the device full\n"
           "Always on: use_ino, readdir_ino and 128 KiB write requests (big_writes).\n"
           "\n",
           stdout);

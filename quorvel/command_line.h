@@ -2,7 +2,11 @@
 // paths (mount.fuse, and so fstab, puts them after), plus help and version.
 #pragma once
 
+#include <list>
+#include <string>
 #include <vector>
+
+#include "reserve.h"
 
 struct qvl_command_line {
     const char *root = nullptr;
@@ -12,10 +16,13 @@ struct qvl_command_line {
     bool version = false;
     bool foreground = false;  // -f, or debugging: the log stays on standard error
     bool allow_other = false; // asked for in some -o list
+    qvl_reserve reserve;      // -o reserve=SIZE or reserve=N%, which FUSE is not given
+    const char *bad_reserve = nullptr; // a reserve value that is neither
+    std::list<std::string> lists;      // -o lists rewritten without reserve
 };
 
 // False when the command line names no root and mount point (or more paths, or an -o
-// without its list); help and version are recognised either way.
+// without its list, or a bad reserve); help and version are recognised either way.
 bool parse_command_line(int argc, char **argv, qvl_command_line &cl);
 
 // The usage line on standard error, and exit status 1.

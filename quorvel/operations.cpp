@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "batch.h"
 #include "beneath.h"
 #include "file_handle.h"
 #include "identity.h"
@@ -120,9 +121,11 @@ static int qvl_chown(const char *path, uid_t uid, gid_t gid) {
 
 // Nanoseconds, UTIME_NOW and UTIME_OMIT pass through as given.
 static int qvl_utimens(const char *path, const struct timespec times[2]) {
-    return at_call(path, [&](int dir, const char *name) {
+    int rc = at_call(path, [&](int dir, const char *name) {
         return sys_result(utimensat(dir, name, times, AT_SYMLINK_NOFOLLOW));
     });
+    if (rc == 0) batch_retimed(path);
+    return rc;
 }
 
 // truncate has no *at form; the file is reached through its descriptor's entry in /proc,
@@ -166,8 +169,10 @@ static int qvl_mkdir(const char *path, mode_t mode) {
 }
 
 static int qvl_unlink(const char *path) {
-    return at_call(path,
-                   [&](int dir, const char *name) { return sys_result(unlinkat(dir, name, 0)); });
+    int rc = at_call(
+        path, [&](int dir, const char *name) { return sys_result(unlinkat(dir, name, 0)); });
+    if (rc == 0) batch_unlinked(path);
+    return rc;
 }
 
 static int qvl_rmdir(const char *path) {
@@ -189,13 +194,16 @@ static int qvl_rename(const char *from, const char *to) {
         return sys_result(renameat(fdir, fname, tdir, tname));
     });
     if (rc == 0) open_files_renamed(qvl_data()->open_files, from, to);
+    if (rc == 0) batch_renamed(from, to);
     return rc;
 }
 
 static int qvl_link(const char *from, const char *to) {
-    return at_call2(from, to, [](int fdir, const char *fname, int tdir, const char *tname) {
+    int rc = at_call2(from, to, [](int fdir, const char *fname, int tdir, const char *tname) {
         return sys_result(linkat(fdir, fname, tdir, tname, 0));
     });
+    if (rc == 0) batch_linked(from, to);
+    return rc;
 }
 
 // ---- Open files ---------------------------------------------------------------------------
@@ -356,6 +364,8 @@ static void *qvl_init(struct fuse_conn_info *conn) {
     auto *state = static_cast<qvl_state *>(fuse_get_context()->private_data);
     // Set by -o splice_write, before the first request.
     state->splice_replies = (conn->want & FUSE_CAP_SPLICE_WRITE) != 0;
+    batch_start(*state);
+    reserve_start(*state);
     return state;
 }
 

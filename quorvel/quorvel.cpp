@@ -23,6 +23,7 @@
 #include "log.h"
 #include "operations.h"
 #include "state.h"
+#include "walk.h"
 
 qvl_state *qvl_data() {
     return static_cast<qvl_state *>(fuse_get_context()->private_data);
@@ -77,6 +78,9 @@ int main(int argc, char *argv[]) {
         log_to_system(socket != nullptr ? socket : "/dev/log");
     }
     qvl_log(LOG_INFO, "Fuse library version %d.%d\n", FUSE_USE_VERSION / 10, FUSE_USE_VERSION % 10);
+    if (cl.bad_reserve != nullptr)
+        qvl_log(LOG_ERR, "quorvel: bad %.*s: give a size (8G, 512M) or a percentage (10%%)\n",
+                static_cast<int>(strcspn(cl.bad_reserve, ",")), cl.bad_reserve);
     if (!complete) qvl_usage();
 
     auto *state = new (std::nothrow) qvl_state();
@@ -91,7 +95,16 @@ int main(int argc, char *argv[]) {
         return 1;
     }
     state->have_openat2 = beneath_probe(state->root_fd);
+    state->root_mnt = mount_id(state->root_fd, "");
     state->hook_fifo = getenv("QVL_HOOK_BEFORE_DELETE");
+    state->hook_descend_fifo = getenv("QVL_HOOK_BEFORE_DESCEND");
+    state->reserve = cl.reserve;
+    if (!reserve_prepare(*state)) {
+        close(state->root_fd);
+        free(state->rootdir);
+        delete state;
+        return 1;
+    }
     identity_init(*state, geteuid() == 0);
 
     std::vector<char *> fuse_args = fuse_arguments(argv[0], cl);
@@ -101,6 +114,9 @@ int main(int argc, char *argv[]) {
     qvl_log(LOG_INFO, "rootdir: %s\n", state->rootdir);
     pthread_mutex_init(&state->reclaim_lock, nullptr);
     open_files_init(state->open_files);
+    const char *batch_size = getenv("QVL_BATCH_SIZE"); // tests: a small batch walks often
+    batch_init(state->batch, batch_size != nullptr ? strtoul(batch_size, nullptr, 10)
+                                                   : default_batch_size);
 
     // Every read that is not spliced takes a buffer of up to 128 KiB from malloc and frees it
     // once FUSE has sent it (qvl_read_buf's own, or FUSE's page-aligned one where it reads the
@@ -112,6 +128,9 @@ int main(int argc, char *argv[]) {
     int rc = fuse_main_real(fuse_argc, fuse_args.data(), &qvl_oper, sizeof(qvl_oper), state);
 
     // The request loop is over; release what the mount used so a leak checker sees no loss.
+    reserve_stop(*state);
+    batch_stop(*state);
+    batch_destroy(state->batch);
     open_files_destroy(state->open_files);
     pthread_mutex_destroy(&state->reclaim_lock);
     close(state->root_fd);

@@ -1,8 +1,5 @@
 #include "reclaim.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
@@ -11,203 +8,16 @@
 #include <string>
 #include <vector>
 
+#include "deletion.h"
 #include "file_handle.h"
 #include "log.h"
+#include "reserve.h"
 
 int64_t device_size() {
     struct statvfs sv;
     if (fstatvfs(qvl_data()->root_fd, &sv) == -1) return -errno;
     // f_blocks counts fragments of f_frsize bytes.
     return static_cast<int64_t>(sv.f_frsize) * static_cast<int64_t>(sv.f_blocks);
-}
-
-// ---- The walk ---------------------------------------------------------------------------
-
-struct qvl_file_id {
-    dev_t dev;
-    ino_t ino;
-};
-
-// The oldest file found so far, held by what it is rather than by a path: the directory
-// that holds it (open; -1 while there is no candidate), its name there, and its device and
-// inode, checked again before the deletion.
-struct qvl_candidate {
-    int dirfd = -1;
-    unsigned dir_serial = 0; // which directory of the walk dirfd is a copy of
-    std::string dir_path;    // that directory below the root, for the log
-    std::string name;
-    dev_t dev = 0;
-    ino_t ino = 0;
-    time_t mtime = 0;
-};
-
-struct qvl_walk {
-    dev_t root_dev;
-    const std::vector<qvl_file_id> *passed_over; // files this write already failed to delete
-    qvl_open_files *open_files;
-    qvl_candidate candidate;
-    unsigned serial = 0; // numbers the directories as they are opened
-    std::string path;    // the directory being read, below the root ("" or "/a/b")
-};
-
-static bool passed_over(const qvl_walk &walk, const struct stat &st) {
-    for (const qvl_file_id &id : *walk.passed_over)
-        if (id.dev == st.st_dev && id.ino == st.st_ino) return true;
-    return false;
-}
-
-static bool is_open(qvl_walk &walk, const struct stat &st) {
-    pthread_mutex_lock(&walk.open_files->lock);
-    bool held = open_files_holds(*walk.open_files, st.st_dev, st.st_ino);
-    pthread_mutex_unlock(&walk.open_files->lock);
-    return held;
-}
-
-// Judges one object that is neither a directory nor a symbolic link: only a strictly older
-// one displaces the candidate, so of equal seconds the one met first stays.
-static void save_older(qvl_walk &walk, int dirfd, unsigned serial, const char *name,
-                       const struct stat &st) {
-    qvl_candidate &c = walk.candidate;
-    if (c.dirfd >= 0 && st.st_mtime >= c.mtime) return;
-    if (passed_over(walk, st) || is_open(walk, st)) return;
-    if (c.dirfd < 0 || c.dir_serial != serial) {
-        if (c.dirfd >= 0) close(c.dirfd);
-        c.dirfd = fcntl(dirfd, F_DUPFD_CLOEXEC, 0);
-        if (c.dirfd < 0) return; // out of descriptors: none can be held, a later pass will do
-        c.dir_serial = serial;
-        c.dir_path = walk.path;
-    }
-    c.name = name;
-    c.dev = st.st_dev;
-    c.ino = st.st_ino;
-    c.mtime = st.st_mtime;
-}
-
-// Reads one directory (fd, which it closes) in its own order, entering subdirectories as it
-// meets them. Never follows a symbolic link and never leaves the root's file system. A
-// subdirectory that vanishes or cannot be read is passed over; the result is the error that
-// stopped reading this directory itself, or 0.
-static int walk_dir(qvl_walk &walk, int fd) {
-    unsigned serial = ++walk.serial;
-    DIR *dir = fdopendir(fd);
-    if (dir == nullptr) {
-        int err = errno;
-        close(fd);
-        return err;
-    }
-    int dfd = dirfd(dir);
-    errno = 0;
-    while (struct dirent *e = readdir(dir)) {
-        const char *name = e->d_name;
-        struct stat st;
-        if (strcmp(name, ".") == 0 || strcmp(name, "..") == 0 || e->d_type == DT_LNK ||
-            fstatat(dfd, name, &st, AT_SYMLINK_NOFOLLOW) == -1 || st.st_dev != walk.root_dev ||
-            S_ISLNK(st.st_mode)) {
-            errno = 0;
-            continue;
-        }
-        if (!S_ISDIR(st.st_mode)) {
-            save_older(walk, dfd, serial, name, st);
-        } else {
-            int sub = openat(dfd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-            struct stat opened;
-            // The name may have been given to another directory since it was looked at.
-            if (sub >= 0 && fstat(sub, &opened) == 0 && opened.st_dev == st.st_dev &&
-                opened.st_ino == st.st_ino) {
-                size_t len = walk.path.size();
-                walk.path += '/';
-                walk.path += name;
-                walk_dir(walk, sub);
-                walk.path.resize(len);
-            } else if (sub >= 0) {
-                close(sub);
-            }
-        }
-        errno = 0;
-    }
-    int err = errno;
-    closedir(dir);
-    return err;
-}
-
-static void drop_candidate(qvl_candidate &c) {
-    if (c.dirfd >= 0) close(c.dirfd);
-    c = qvl_candidate();
-}
-
-// A test's pause between choosing the candidate and deleting it: the daemon writes the
-// candidate's path into the FIFO, then waits until the test closes it again.
-static void hook_before_delete(const char *fifo, const std::string &path) {
-    if (fifo == nullptr) return;
-    int fd = open(fifo, O_WRONLY | O_CLOEXEC);
-    if (fd < 0) return;
-    dprintf(fd, "%s\n", path.c_str());
-    close(fd);
-    fd = open(fifo, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return;
-    char buf[64];
-    while (read(fd, buf, sizeof buf) > 0) {
-    }
-    close(fd);
-}
-
-static const int candidate_changed = 1;
-
-// Deletes the candidate if its name still holds the same file and nobody opened it since
-// the walk. 0 when deleted, candidate_changed when it is no longer the candidate, otherwise
-// minus the errno of the deletion.
-static int delete_candidate(qvl_open_files &files, const qvl_candidate &c) {
-    pthread_mutex_lock(&files.lock);
-    struct stat st;
-    int rc = open_files_holds(files, c.dev, c.ino) ? candidate_changed
-             : fstatat(c.dirfd, c.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == -1 ||
-                     st.st_dev != c.dev || st.st_ino != c.ino
-                 ? candidate_changed
-             : unlinkat(c.dirfd, c.name.c_str(), 0) == -1 ? -errno
-                                                          : 0;
-    pthread_mutex_unlock(&files.lock);
-    return rc;
-}
-
-// Deletes the oldest file under the root that this write has not yet failed to delete.
-// Runs under reclaim_lock. Returns 0 after a deletion, otherwise minus errno: ENOENT when
-// nothing was left to try, the last deletion's error when every try failed, or the error of
-// a walk that could not read the root.
-static int delete_oldest(std::vector<qvl_file_id> &tried) {
-    qvl_state *state = qvl_data();
-    struct stat root_st;
-    int result = -ENOENT;
-    for (;;) {
-        qvl_walk walk;
-        walk.passed_over = &tried;
-        walk.open_files = &state->open_files;
-        // A removed root lists as empty; it cannot be walked, and that is what the log says.
-        int err = fstat(state->root_fd, &root_st) == -1 ? errno
-                  : root_st.st_nlink == 0               ? ENOENT
-                                                        : 0;
-        walk.root_dev = root_st.st_dev;
-        if (err == 0) {
-            int fd = openat(state->root_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-            err = fd < 0 ? errno : walk_dir(walk, fd);
-        }
-        qvl_candidate &c = walk.candidate;
-        if (err != 0) {
-            drop_candidate(c);
-            qvl_log(LOG_ERR, "error ocurred: : %s\n", strerror(err));
-            return -err;
-        }
-        if (c.dirfd < 0) return result;
-        std::string path = std::string(state->rootdir) + c.dir_path + "/" + c.name;
-        hook_before_delete(state->hook_fifo, path);
-        int rc = delete_candidate(state->open_files, c);
-        tried.push_back({c.dev, c.ino});
-        drop_candidate(c);
-        if (rc == 0) return 0;
-        if (rc < 0) {
-            qvl_log(LOG_WARNING, "cannot delete %s: %s\n", path.c_str(), strerror(-rc));
-            result = rc;
-        }
-    }
 }
 
 // ---- Writing ------------------------------------------------------------------------------
@@ -266,6 +76,7 @@ static int write_reclaiming(qvl_write_job &job, const char *pass_format, bool de
         }
         pthread_mutex_unlock(&state->reclaim_lock);
     }
+    if (rc == 0) reserve_note_write(*qvl_data());
     return rc == 0 ? static_cast<int>(job.size) : rc;
 }
 

@@ -1,5 +1,5 @@
-// Space reclamation on write: the two write handlers, and the walk that finds and deletes the
-// oldest file under the root when the device is full.
+// Space reclamation on write: the two write handlers, which delete the oldest file and write
+// again while the device is full.
 #pragma once
 
 #include <cstdint>

@@ -324,7 +324,9 @@ TEST_F(CommandLine, BackgroundLogReachesTheSystemLog) {
     std::string all;
     for (const std::string &m : messages)
         all += m + "\n";
-    EXPECT_EQ(messages.size(), 3u) << all;
+    std::string deletion = deletion_line(w.root + "/hello", 6, 1500000000);
+    EXPECT_TRUE(has_message(messages, deletion.substr(0, deletion.size() - 1))) << all;
+    EXPECT_EQ(messages.size(), 4u) << all;
     ASSERT_EQ(umount2(w.mnt.c_str(), 0), 0);
     EXPECT_TRUE(wait_mount(w.mnt, true, 10));
 }
@@ -337,7 +339,8 @@ TEST_F(CommandLine, ForegroundLogStaysOnStandardError) {
     launch.env = {"QVL_SYSLOG_SOCKET=" + sock.path};
     ASSERT_NO_FATAL_FAILURE(start_quorvel(w, launch));
     write_file(w.mnt + "/new", pattern(4096, 1));
-    EXPECT_EQ(slurp_log(w), startup_lines(w) + "device_size: 1048576; fuse_buf_size(buf): 4096\n");
+    EXPECT_EQ(slurp_log(w), startup_lines(w) + "device_size: 1048576; fuse_buf_size(buf): 4096\n" +
+                                deletion_line(w.root + "/hello", 6, 1500000000));
     EXPECT_TRUE(received(sock, 500).empty());
 }
 

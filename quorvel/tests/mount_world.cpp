@@ -378,6 +378,17 @@ std::string startup_lines(const qvl_world &w) {
     return "Fuse library version 2.9\nrootdir: " + w.root + "\n";
 }
 
+std::string deletion_line(const std::string &path, size_t size, time_t sec, long nsec) {
+    struct tm local;
+    localtime_r(&sec, &local);
+    char when[64], zone[8];
+    strftime(when, sizeof when, "%Y-%m-%d %H:%M:%S", &local);
+    strftime(zone, sizeof zone, "%z", &local);
+    char stamp[128];
+    snprintf(stamp, sizeof stamp, "%s.%09ld %s", when, nsec, zone);
+    return "deleted " + path + " (" + std::to_string(size) + " bytes, modified " + stamp + ")\n";
+}
+
 // The daemon opens the FIFO for writing, writes the candidate's path and closes; then opens it
 // for reading and waits for the end of file that our close of the write end gives it.
 static void hook_serve(qvl_hook &h) {

@@ -98,6 +98,8 @@ std::string slurp_log(const qvl_world &w);     // the daemon's standard error so
 
 // The two start-up lines every mount prints.
 std::string startup_lines(const qvl_world &w);
+// The log line of one deletion: the backing path, its size and modification time (local).
+std::string deletion_line(const std::string &path, size_t size, time_t sec, long nsec = 0);
 
 // The test's side of the daemon's pause between choosing a deletion candidate and deleting
 // it (QVL_HOOK_BEFORE_DELETE names a FIFO). Every pause runs the action with the pause's

@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -53,6 +54,10 @@ struct Reclaim : MountTest, ::testing::WithParamInterface<write_variant> {
         return "device_size: " + std::to_string(device) +
                (GetParam().plain ? "; size: " : "; fuse_buf_size(buf): ") + std::to_string(size) +
                "\n";
+    }
+    // The log line of the deletion of a file made by old_file.
+    std::string deleted(const std::string &rel, time_t mtime, long nsec = 0, size_t size = 4096) {
+        return deletion_line(b(rel), size, mtime, nsec);
     }
     std::string log_after_startup() {
         std::string log = slurp_log(w);
@@ -106,7 +111,7 @@ TEST_P(Reclaim, FullDeviceDeletesTheOldestFileAndTheWriteSucceeds) {
     EXPECT_TRUE(exists(b("sub/third")));
     EXPECT_TRUE(exists(b("fill")));
     EXPECT_EQ(read_file(b("new")), data);
-    EXPECT_EQ(log_after_startup(), pass_line(1048576, 4096));
+    EXPECT_EQ(log_after_startup(), pass_line(1048576, 4096) + deleted("sub/oldest", base));
 }
 
 TEST_P(Reclaim, SeveralPassesDeleteOldestFirstAtAnyDepth) {
@@ -134,12 +139,15 @@ TEST_P(Reclaim, SeveralPassesDeleteOldestFirstAtAnyDepth) {
     EXPECT_TRUE(exists(b("fill")));
     EXPECT_EQ(read_file(b("new")), pattern(4096, 0) + pattern(4096, 1) + pattern(4096, 2));
     std::string line = pass_line(1048576, 4096);
-    EXPECT_EQ(log_after_startup(), line + line + line);
+    EXPECT_EQ(log_after_startup(), line + deleted("d1/d2/x1", base) + line +
+                                       deleted("x2", base + 10) + line +
+                                       deleted("d1/x3", base + 20));
 }
 
-// Only the second counts: of two files in the same second the one the walk meets first
-// goes, even though the other one is older by its nanoseconds.
-TEST_P(Reclaim, SameSecondTieGoesToTheFileListedFirst) {
+// The whole timestamp counts: of two files in the same second the older by its nanoseconds
+// goes, though the directory lists the other one first; files with equal timestamps go in
+// the order of their paths, wherever the walk meets them.
+TEST_P(Reclaim, OrderIsByFullTimestampThenByPath) {
     ASSERT_NO_FATAL_FAILURE(mount("size=1m"));
     old_file("tie-a", base);
     old_file("tie-b", base);
@@ -155,12 +163,19 @@ TEST_P(Reclaim, SameSecondTieGoesToTheFileListedFirst) {
     ASSERT_FALSE(second.empty());
     set_mtime(b(first), base, 900000000);
     set_mtime(b(second), base, 100000000);
-    old_file("later", base + 1);
+    ASSERT_EQ(mkdir(b("y").c_str(), 0755), 0);
+    ASSERT_EQ(mkdir(b("z").c_str(), 0755), 0);
+    for (const char *rel : {"z/e", "e", "y/e"})
+        old_file(rel, base + 1, 500);
+    old_file("later", base + 2);
     ASSERT_GT(fill_device(b("fill")), 0u);
 
-    EXPECT_EQ(write_new("new", 1), 0);
-    EXPECT_FALSE(exists(b(first)));
-    EXPECT_TRUE(exists(b(second)));
+    const std::string order[] = {second, first, "e", "y/e", "z/e"};
+    for (size_t i = 0; i < 5; i++) {
+        EXPECT_EQ(write_new("new" + std::to_string(i), 1), 0);
+        for (size_t j = 0; j < 5; j++)
+            EXPECT_EQ(exists(b(order[j])), j > i) << order[j] << " after write " << i;
+    }
     EXPECT_TRUE(exists(b("later")));
 }
 
@@ -189,7 +204,7 @@ TEST_P(Reclaim, OtherFileSystemsLinksAndDirectoriesAreNeverDeleted) {
     EXPECT_TRUE(exists(w.dev + "/outside"));
     EXPECT_TRUE(exists(b("empty")));
     EXPECT_TRUE(exists(b("fill")));
-    EXPECT_EQ(log_after_startup(), pass_line(1048576, 4096));
+    EXPECT_EQ(log_after_startup(), pass_line(1048576, 4096) + deleted("regular", base));
     umount2(b("other").c_str(), MNT_DETACH);
 }
 
@@ -245,59 +260,54 @@ TEST_P(Reclaim, OtherWriteErrorsPassThroughWithoutDeletion) {
     EXPECT_EQ(log_after_startup(), "");
 }
 
-// An oldest file that cannot be deleted does not stop rotation: each write that meets it logs
-// why and takes the next-oldest file instead, for as long as deletable files are left.
-struct stuck_file {
-    const char *name;
-    int error; // what unlink says
-};
+// An oldest file that cannot be deleted does not stop rotation: the write that meets it logs
+// why and takes the next-oldest file instead; the file is tried again only after the next
+// walk, so it costs one line per walk, not one per write. When nothing else is left, the
+// write fails after one line: the refused file is not tried again and again.
+void set_immutable(const std::string &path, bool on) {
+    int fd = open(path.c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0) << path;
+    int flags = on ? FS_IMMUTABLE_FL : 0;
+    ASSERT_EQ(ioctl(fd, FS_IOC_SETFLAGS, &flags), 0) << strerror(errno);
+    close(fd);
+}
 
 TEST_P(Reclaim, UndeletableOldestFileIsPassedOver) {
-    const stuck_file cases[] = {{"immutable", EPERM}, {"mount-point", EBUSY}};
     ASSERT_NO_FATAL_FAILURE(make_world(w, "size=1m"));
-    write_file(w.dev + "/pin", "");
-    set_mtime(w.dev + "/pin", base + 1); // the pinned path shows the mounted file's times
-    for (const stuck_file &c : cases) {
-        std::string name = c.name;
-        old_file(name, base); // the immutable file is the oldest, the pinned one next
-        if (c.error == EPERM) {
-            int fd = open(b(name).c_str(), O_RDONLY);
-            int flags = FS_IMMUTABLE_FL;
-            ASSERT_EQ(ioctl(fd, FS_IOC_SETFLAGS, &flags), 0) << strerror(errno);
-            close(fd);
-        } else {
-            ASSERT_EQ(::mount((w.dev + "/pin").c_str(), b(name).c_str(), nullptr, MS_BIND, nullptr),
-                      0)
-                << strerror(errno);
-        }
-    }
+    old_file("immutable", base);
+    ASSERT_NO_FATAL_FAILURE(set_immutable(b("immutable"), true));
     old_file("next", base + 100);
     old_file("third", base + 200);
+    for (int i = 0; i < 10; i++) // enough that the batch lasts both writes without a walk
+        old_file("more" + std::to_string(i), base + 300 + i);
     ASSERT_GT(fill_device(b("fill")), 0u);
     ASSERT_NO_FATAL_FAILURE(start_quorvel(w, launch_with()));
 
-    std::string refusals;
-    for (const stuck_file &c : cases)
-        refusals += "cannot delete " + b(c.name) + ": " + strerror(c.error) + "\n";
+    std::string refusal = "cannot delete " + b("immutable") + ": " + strerror(EPERM) + "\n";
     std::string line = pass_line(1048576, 4096);
-    const char *goes[] = {"next", "third"};
-    for (int i = 0; i < 2; i++) {
-        int fd = open(m("new" + std::to_string(i)).c_str(), O_CREAT | O_WRONLY, 0644);
-        ASSERT_GE(fd, 0);
-        EXPECT_EQ(write_at(fd, pattern(4096, i), 0), 0) << "write " << i;
-        close(fd);
-        EXPECT_FALSE(exists(b(goes[i])));
-    }
-    for (const stuck_file &c : cases)
-        EXPECT_TRUE(exists(b(c.name))) << c.name;
+    EXPECT_EQ(write_new("new0", 0), 0);
+    EXPECT_FALSE(exists(b("next")));
+    EXPECT_EQ(write_new("new1", 1), 0);
+    EXPECT_FALSE(exists(b("third")));
+    EXPECT_TRUE(exists(b("immutable")));
     EXPECT_TRUE(exists(b("fill")));
-    EXPECT_EQ(log_after_startup(), line + refusals + line + refusals);
+    EXPECT_EQ(log_after_startup(), line + refusal + deleted("next", base + 100) + line +
+                                       deleted("third", base + 200));
 
-    int fd = open(b("immutable").c_str(), O_RDONLY);
-    int flags = 0;
-    ioctl(fd, FS_IOC_SETFLAGS, &flags);
-    close(fd);
-    umount2(b("mount-point").c_str(), MNT_DETACH);
+    ASSERT_NO_FATAL_FAILURE(set_immutable(b("immutable"), false));
+}
+
+TEST_P(Reclaim, OnlyUndeletableFilesLeftFailsTheWriteAfterOneLine) {
+    ASSERT_NO_FATAL_FAILURE(mount("size=1m"));
+    old_file("immutable", base);
+    ASSERT_NO_FATAL_FAILURE(set_immutable(b("immutable"), true));
+    ASSERT_GT(fill_device(w.dev + "/outside"), 0u);
+
+    EXPECT_EQ(write_new("new", 1), deletion_failure(EPERM));
+    EXPECT_TRUE(exists(b("immutable")));
+    EXPECT_EQ(log_after_startup(), pass_line(1048576, 4096) + "cannot delete " + b("immutable") +
+                                       ": " + strerror(EPERM) + "\n");
+    ASSERT_NO_FATAL_FAILURE(set_immutable(b("immutable"), false));
 }
 
 // A file open through the mount is no candidate, whether held for writing or for reading:
@@ -331,7 +341,7 @@ TEST_P(Reclaim, OpenFilesAreSpared) {
     close(writer);
     close(reader);
     wait_released(w, 1);
-    set_mtime(b("index.dat"), base); // the holder's write made it new
+    set_mtime(m("index.dat"), base); // the holder's write made it new; dated back, it is next
     EXPECT_EQ(write_at(fd, pattern(4096, 3), 4096), 0);
     close(fd);
     EXPECT_FALSE(exists(b("index.dat")));
@@ -363,7 +373,8 @@ TEST_P(Reclaim, PartlyFittingRequestIsWrittenWhole) {
         EXPECT_FALSE(exists(b("old1")));
         EXPECT_TRUE(exists(b("old2")));
         std::string line = pass_line(1048576, 131072);
-        EXPECT_EQ(log_after_startup(), line + line);
+        EXPECT_EQ(log_after_startup(), line + deleted("old0", base, 0, 65536) + line +
+                                           deleted("old1", base + 1, 0, 65536));
         destroy_world(w);
         w = qvl_world();
     }
@@ -399,8 +410,9 @@ TEST_P(Reclaim, SharedMappingWrittenOnAFullDeviceKeepsEveryPage) {
 }
 
 // The walk chose pub/u/secret; before the deletion the directory is moved away and a
-// symbolic link to a directory outside the root takes its name. Only the chosen file, in its
-// new place, may go; nothing outside the root is touched.
+// symbolic link to a directory outside the root takes its name. The chosen file is no longer
+// where it was found, so it waits for the next walk and the next-oldest file goes; nothing
+// outside the root is touched.
 TEST_P(Reclaim, DirectorySwappedForALinkDuringAPassDeletesNothingOutside) {
     ASSERT_NO_FATAL_FAILURE(make_world(w, "size=1m"));
     std::string outside = w.dir + "/outside";
@@ -422,10 +434,10 @@ TEST_P(Reclaim, DirectorySwappedForALinkDuringAPassDeletesNothingOutside) {
 
     EXPECT_EQ(write_new("new", 1), 0);
     hook_stop(hook);
-    EXPECT_EQ(hook.pauses, 1);
+    EXPECT_EQ(hook.pauses, 2);
     EXPECT_EQ(read_file(outside + "/secret"), "not under the root");
-    EXPECT_FALSE(exists(b("pub/u-away/secret")));
-    EXPECT_TRUE(exists(b("later")));
+    EXPECT_TRUE(exists(b("pub/u-away/secret")));
+    EXPECT_FALSE(exists(b("later")));
 }
 
 // The file being written is the oldest: deleting it would make the retry report success for
@@ -444,7 +456,7 @@ TEST_P(Reclaim, TheFileBeingWrittenIsNeverDeleted) {
     EXPECT_EQ(read_file(b("written")), pattern(4096, static_cast<unsigned>(base)) + more);
     EXPECT_FALSE(exists(b("other")));
     EXPECT_TRUE(exists(b("fill")));
-    EXPECT_EQ(log_after_startup(), pass_line(1048576, 4096));
+    EXPECT_EQ(log_after_startup(), pass_line(1048576, 4096) + deleted("other", base + 100));
 }
 
 // The root stays the directory that was mounted when its path is renamed, and a new directory
@@ -466,7 +478,8 @@ TEST_P(Reclaim, RenamedRootIsStillTheOneReclaimed) {
     EXPECT_EQ(read_file(moved + "/new"), pattern(4096, 1));
     EXPECT_TRUE(exists(b("decoy")));
     EXPECT_FALSE(exists(b("new")));
-    EXPECT_EQ(log_after_startup(), pass_line(1048576, 4096));
+    // The log names the root by the path it was mounted under.
+    EXPECT_EQ(log_after_startup(), pass_line(1048576, 4096) + deleted("old", base));
 }
 
 // The walk fails when the root itself can no longer be read (it was emptied and removed):
