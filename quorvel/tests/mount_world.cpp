@@ -147,6 +147,38 @@ bool wait_mount(const std::string &path, bool gone, int timeout_s) {
     return false;
 }
 
+static void guard_log(qvl_world &w, size_t limit) {
+    auto guard = std::make_shared<qvl_log_guard>();
+    pid_t pid = w.pid;
+    std::string log = w.log;
+    guard->thread = std::thread([guard = guard.get(), pid, log, limit] {
+        while (!guard->stop) {
+            struct stat st;
+            if (stat(log.c_str(), &st) == 0 && static_cast<size_t>(st.st_size) > limit) {
+                kill(pid, SIGKILL);
+                guard->tripped = true;
+                return;
+            }
+            sleep_ms(20);
+        }
+    });
+    w.guard = guard;
+}
+
+// Ends the watch; a daemon it had to stop fails the test with the start of its log.
+static void end_guard(qvl_world &w) {
+    if (w.guard == nullptr) return;
+    w.guard->stop = true;
+    w.guard->thread.join();
+    if (w.guard->tripped) {
+        std::string log = slurp_log(w);
+        ADD_FAILURE() << "quorvel wrote more than its log limit (" << log.size()
+                      << " bytes) and was stopped; its log begins:\n"
+                      << log.substr(0, 2000);
+    }
+    w.guard = nullptr;
+}
+
 void start_quorvel(qvl_world &w, const qvl_launch &launch) {
     std::vector<std::string> args = {launch.binary.empty() ? quorvel_binary() : launch.binary};
     if (launch.foreground) args.push_back("-f");
@@ -181,6 +213,7 @@ void start_quorvel(qvl_world &w, const qvl_launch &launch) {
     }
     close(log_fd);
     w.pid = pid;
+    guard_log(w, launch.log_limit);
     for (int i = 0; i < 3000; i++) { // up to 30 s: a sanitizer build starts slowly
         if (is_mounted(w.mnt, "fuse")) {
             w.idle_fds = open_fds(pid);
@@ -188,6 +221,7 @@ void start_quorvel(qvl_world &w, const qvl_launch &launch) {
         }
         int status;
         if (waitpid(pid, &status, WNOHANG) == pid) {
+            end_guard(w);
             w.pid = -1;
             w.status = status;
             FAIL() << "quorvel ended before mounting, status " << status << ":\n" << slurp_log(w);
@@ -203,6 +237,7 @@ void wait_released(const qvl_world &w, int open) {
 }
 
 int stop_quorvel(qvl_world &w) {
+    end_guard(w);
     if (w.pid < 0) return w.status;
     if (is_mounted(w.mnt, "fuse")) {
         // Unmounting before the pending releases arrive would end the daemon with handles still

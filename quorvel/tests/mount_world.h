@@ -12,9 +12,19 @@
 #include <cstdint>
 #include <ctime>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
+
+// Watches a running daemon's log: a daemon that writes more than its limit is stopped at once
+// (its mount then fails every request), so a test whose daemon runs away fails in seconds
+// and leaves a log of bounded size.
+struct qvl_log_guard {
+    std::thread thread;
+    std::atomic<bool> stop{false};
+    std::atomic<bool> tripped{false};
+};
 
 struct qvl_world {
     std::string dir;  // unique temporary directory, never on the tmpfs
@@ -26,6 +36,7 @@ struct qvl_world {
     pid_t pid = -1;    // the daemon, while it runs
     int status = -1;   // its wait status once it ended
     int idle_fds = -1; // descriptors the daemon holds with nothing open through the mount
+    std::shared_ptr<qvl_log_guard> guard;
 };
 
 // How to start the daemon.
@@ -38,6 +49,7 @@ struct qvl_launch {
     uint64_t fsize_limit = 0;               // RLIMIT_FSIZE for the daemon, 0: none
     std::vector<std::string> env;           // NAME=VALUE settings added to the daemon's environment
     bool foreground = true;                 // pass -f
+    size_t log_limit = 8 << 20;             // bytes of log before the daemon counts as runaway
 };
 
 const char *quorvel_binary();          // build/quorvel

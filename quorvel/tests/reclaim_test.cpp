@@ -59,11 +59,15 @@ struct Reclaim : MountTest, ::testing::WithParamInterface<write_variant> {
     std::string deleted(const std::string &rel, time_t mtime, long nsec = 0, size_t size = 4096) {
         return deletion_line(b(rel), size, mtime, nsec);
     }
+    // Cut short where it runs long, so that a failed comparison stays readable.
     std::string log_after_startup() {
         std::string log = slurp_log(w);
         std::string head = startup_lines(w);
         EXPECT_EQ(log.substr(0, head.size()), head);
-        return log.size() >= head.size() ? log.substr(head.size()) : log;
+        std::string rest = log.size() >= head.size() ? log.substr(head.size()) : log;
+        if (rest.size() > 16384)
+            rest = rest.substr(0, 16384) + "... (" + std::to_string(rest.size()) + " bytes)";
+        return rest;
     }
     // What the writer sees when a pass finds nothing to delete or fails to delete: the plain
     // handler reports the deletion's error, the buffer-vector handler ENOSPC.
