@@ -85,11 +85,13 @@ struct qvl_subdir {
     ino_t ino;
 };
 
-// A directory on the way down from the root, with its subdirectories still to visit.
+// A directory on the way down from the root, with its subdirectories still to visit. Its
+// mount was checked once, when it was entered; a name on another mount is a mount point.
 struct qvl_level {
     std::shared_ptr<qvl_dir_node> node;
     dev_t dev;
     ino_t ino;
+    uint64_t mnt;
     std::vector<qvl_subdir> pending;
 };
 
@@ -153,7 +155,7 @@ static int read_dir(qvl_walker &w, int fd, qvl_level &level) {
         if (strcmp(name, ".") == 0 || strcmp(name, "..") == 0 || e->d_type == DT_LNK ||
             statx(dfd, name, stat_flags, stat_mask, &sx) != 0 ||
             makedev(sx.stx_dev_major, sx.stx_dev_minor) != w.root_dev ||
-            (w.root_mnt != 0 && sx.stx_mnt_id != w.root_mnt) || S_ISLNK(sx.stx_mode)) {
+            (w.root_mnt != 0 && sx.stx_mnt_id != level.mnt) || S_ISLNK(sx.stx_mode)) {
             errno = 0;
             continue;
         }
@@ -168,24 +170,27 @@ static int read_dir(qvl_walker &w, int fd, qvl_level &level) {
     return err;
 }
 
-// The directory open at fd is the one that was looked at, on the root's own mount.
-static bool is_directory(const qvl_walker &w, int fd, dev_t dev, ino_t ino) {
+// The directory open at fd is the one that was looked at, on the root's own mount; mnt is set
+// to the mount it is on.
+static bool is_directory(const qvl_walker &w, int fd, dev_t dev, ino_t ino, uint64_t &mnt) {
     struct statx sx;
-    return statx(fd, "", stat_flags | AT_EMPTY_PATH, STATX_INO | STATX_MNT_ID, &sx) == 0 &&
-           makedev(sx.stx_dev_major, sx.stx_dev_minor) == dev && sx.stx_ino == ino &&
-           (w.root_mnt == 0 || sx.stx_mnt_id == w.root_mnt);
+    if (statx(fd, "", stat_flags | AT_EMPTY_PATH, STATX_INO | STATX_MNT_ID, &sx) != 0) return false;
+    mnt = w.root_mnt == 0 ? 0 : sx.stx_mnt_id;
+    return makedev(sx.stx_dev_major, sx.stx_dev_minor) == dev && sx.stx_ino == ino &&
+           mnt == w.root_mnt;
 }
 
 // Back up to the directory on top of the stack from its child at fd (closed here): through
 // "..", or, where the child was moved meanwhile, from the root by its path. -1 when the
 // directory is gone from where it was; the rest of it waits for the next walk then.
 static int climb(qvl_walker &w, int fd, const qvl_level &level) {
+    uint64_t mnt;
     int up = fd < 0 ? -1 : openat(fd, "..", O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) close(fd);
-    if (up >= 0 && is_directory(w, up, level.dev, level.ino)) return up;
+    if (up >= 0 && is_directory(w, up, level.dev, level.ino, mnt)) return up;
     if (up >= 0) close(up);
     up = open_dir_beneath(w.state, dir_path(level.node.get()));
-    if (up >= 0 && is_directory(w, up, level.dev, level.ino)) return up;
+    if (up >= 0 && is_directory(w, up, level.dev, level.ino, mnt)) return up;
     if (up >= 0) close(up);
     return -1;
 }
@@ -206,7 +211,8 @@ int walk_oldest(qvl_state &state, size_t limit, qvl_walk_result &result) {
     if (fd < 0) return errno;
     qvl_walker w = {state, root_st.st_dev, state.root_mnt, limit, result};
     std::vector<qvl_level> stack;
-    stack.push_back({std::make_shared<qvl_dir_node>(), root_st.st_dev, root_st.st_ino, {}});
+    stack.push_back(
+        {std::make_shared<qvl_dir_node>(), root_st.st_dev, root_st.st_ino, state.root_mnt, {}});
     if (int err = read_dir(w, fd, stack.back())) {
         close(fd);
         return err;
@@ -230,13 +236,14 @@ int walk_oldest(qvl_state &state, size_t limit, qvl_walk_result &result) {
         if (subfd < 0) continue;
         // The name may have been given to another directory, or a mount point, since it was
         // looked at.
-        if (!is_directory(w, subfd, sub.dev, sub.ino)) {
+        uint64_t mnt;
+        if (!is_directory(w, subfd, sub.dev, sub.ino, mnt)) {
             close(subfd);
             continue;
         }
         close(fd);
         fd = subfd;
-        stack.push_back({std::move(node), sub.dev, sub.ino, {}});
+        stack.push_back({std::move(node), sub.dev, sub.ino, mnt, {}});
         read_dir(w, fd, stack.back()); // what it could read counts; the rest waits
     }
     if (fd >= 0) close(fd);

@@ -208,6 +208,10 @@ void start_quorvel(qvl_world &w, const qvl_launch &launch) {
             struct rlimit lim = {launch.fsize_limit, launch.fsize_limit};
             setrlimit(RLIMIT_FSIZE, &lim);
         }
+        if (launch.nofile_limit != 0) {
+            struct rlimit lim = {launch.nofile_limit, launch.nofile_limit};
+            setrlimit(RLIMIT_NOFILE, &lim);
+        }
         execv(argv[0], argv.data());
         _exit(127);
     }
@@ -445,11 +449,11 @@ static void hook_serve(qvl_hook &h) {
 }
 
 void hook_start(qvl_hook &h, qvl_world &w, qvl_launch &launch,
-                std::function<void(int, const std::string &)> action) {
-    h.fifo = w.dir + "/hook";
+                std::function<void(int, const std::string &)> action, const std::string &point) {
+    h.fifo = w.dir + "/hook-" + point;
     ASSERT_EQ(mkfifo(h.fifo.c_str(), 0600), 0) << strerror(errno);
     h.action = std::move(action);
-    launch.env.push_back("QVL_HOOK_BEFORE_DELETE=" + h.fifo);
+    launch.env.push_back(point + "=" + h.fifo);
     h.thread = std::thread(hook_serve, std::ref(h));
 }
 

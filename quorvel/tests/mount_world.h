@@ -50,6 +50,7 @@ struct qvl_launch {
     std::vector<std::string> env;           // NAME=VALUE settings added to the daemon's environment
     bool foreground = true;                 // pass -f
     size_t log_limit = 8 << 20;             // bytes of log before the daemon counts as runaway
+    uint64_t nofile_limit = 0;              // RLIMIT_NOFILE for the daemon, 0: as inherited
 };
 
 const char *quorvel_binary();          // build/quorvel
@@ -113,9 +114,10 @@ std::string startup_lines(const qvl_world &w);
 // The log line of one deletion: the backing path, its size and modification time (local).
 std::string deletion_line(const std::string &path, size_t size, time_t sec, long nsec = 0);
 
-// The test's side of the daemon's pause between choosing a deletion candidate and deleting
-// it (QVL_HOOK_BEFORE_DELETE names a FIFO). Every pause runs the action with the pause's
-// number (from 1) and the candidate's path, then lets the daemon go on.
+// The test's side of the daemon's pauses: between choosing a deletion candidate and deleting
+// it (QVL_HOOK_BEFORE_DELETE names a FIFO), or between the walk's look at a subdirectory and
+// its entering it (QVL_HOOK_BEFORE_DESCEND). Every pause runs the action with the pause's
+// number (from 1) and the path concerned, then lets the daemon go on.
 struct qvl_hook {
     std::string fifo;
     std::thread thread;
@@ -125,7 +127,8 @@ struct qvl_hook {
 };
 // Makes the FIFO in the world's directory, serves it, and adds the setting to launch.
 void hook_start(qvl_hook &h, qvl_world &w, qvl_launch &launch,
-                std::function<void(int, const std::string &)> action);
+                std::function<void(int, const std::string &)> action,
+                const std::string &point = "QVL_HOOK_BEFORE_DELETE");
 void hook_stop(qvl_hook &h);
 
 // Test fixture: one world per test, always torn down.

@@ -444,6 +444,94 @@ TEST_P(Reclaim, DirectorySwappedForALinkDuringAPassDeletesNothingOutside) {
     EXPECT_FALSE(exists(b("later")));
 }
 
+// At the pause before the deletion the candidate's name is taken over: a newer file renamed
+// onto it, or the candidate opened through the mount. Either way the candidate is no longer
+// what the walk chose, so it stays, and the next-oldest file goes instead.
+struct last_moment {
+    const char *name;
+    bool open_it; // open the candidate; otherwise rename a newer file over its name
+};
+
+TEST_P(Reclaim, CandidateChangedAtTheLastMomentSurvives) {
+    for (const last_moment c : {last_moment{"renamed over", false}, last_moment{"opened", true}}) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(make_world(w, "size=1m"));
+        old_file("old", base);
+        old_file("next", base + 100);
+        write_file(b("newer"), "newer data");
+        ASSERT_GT(fill_device(b("fill")), 0u);
+        int held = -1;
+        qvl_hook hook;
+        qvl_launch launch = launch_with();
+        hook_start(hook, w, launch, [&](int pause, const std::string &path) {
+            if (pause != 1) return;
+            EXPECT_EQ(path, b("old"));
+            if (c.open_it)
+                held = open(m("old").c_str(), O_RDONLY);
+            else
+                EXPECT_EQ(rename(b("newer").c_str(), b("old").c_str()), 0);
+        });
+        ASSERT_NO_FATAL_FAILURE(start_quorvel(w, launch));
+
+        EXPECT_EQ(write_new("new", 1), 0);
+        hook_stop(hook);
+        EXPECT_EQ(hook.pauses, 2);
+        EXPECT_TRUE(exists(b("old")));
+        EXPECT_FALSE(exists(b("next")));
+        if (c.open_it) {
+            EXPECT_GE(held, 0);
+            EXPECT_EQ(read_file(b("old")), pattern(4096, static_cast<unsigned>(base)));
+            close(held);
+        } else {
+            EXPECT_EQ(read_file(b("old")), "newer data");
+        }
+        destroy_world(w);
+        w = qvl_world();
+    }
+}
+
+// Between the walk's look at a directory and its entering it, the directory is covered by a
+// bind mount of a directory outside the root (on the same device) that holds a very old file.
+// The walk must notice that what it entered is not what it looked at: the outside file is
+// never even offered for deletion.
+TEST_P(Reclaim, DirectoryCoveredByABindMountBeforeTheWalkEntersIsNotEntered) {
+    ASSERT_NO_FATAL_FAILURE(make_world(w, "size=1m"));
+    std::string outside = w.dev + "/outside";
+    ASSERT_EQ(mkdir(outside.c_str(), 0755), 0);
+    write_file(outside + "/secret", pattern(4096, 3));
+    set_mtime(outside + "/secret", base - 1000);
+    ASSERT_EQ(mkdir(b("d").c_str(), 0755), 0);
+    old_file("d/inside", base);
+    old_file("later", base + 100);
+    ASSERT_GT(fill_device(b("fill")), 0u);
+    qvl_hook descend, before_delete;
+    std::vector<std::string> offered;
+    qvl_launch launch = launch_with();
+    hook_start(
+        descend, w, launch,
+        [&](int pause, const std::string &path) {
+            EXPECT_EQ(path, b("d"));
+            if (pause == 1) {
+                EXPECT_EQ(::mount(outside.c_str(), b("d").c_str(), nullptr, MS_BIND, nullptr), 0)
+                    << strerror(errno);
+            }
+        },
+        "QVL_HOOK_BEFORE_DESCEND");
+    hook_start(before_delete, w, launch,
+               [&](int, const std::string &path) { offered.push_back(path); });
+    ASSERT_NO_FATAL_FAILURE(start_quorvel(w, launch));
+
+    EXPECT_EQ(write_new("new", 1), 0);
+    hook_stop(descend);
+    hook_stop(before_delete);
+    EXPECT_GE(descend.pauses, 1);
+    EXPECT_EQ(offered, std::vector<std::string>{b("later")});
+    EXPECT_TRUE(exists(outside + "/secret"));
+    EXPECT_FALSE(exists(b("later")));
+    umount2(b("d").c_str(), MNT_DETACH);
+    EXPECT_TRUE(exists(b("d/inside")));
+}
+
 // The file being written is the oldest: deleting it would make the retry report success for
 // data that is already lost, so the next-oldest file goes instead.
 TEST_P(Reclaim, TheFileBeingWrittenIsNeverDeleted) {
