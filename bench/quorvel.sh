@@ -4,9 +4,8 @@
 # Both FUSE file systems run multi-threaded with the same FUSE options on roots on one tmpfs:
 # -o big_writes, and then no options at all (quorvel's defaults against the peer's). Each
 # round runs every target once, in an order that turns from round to round, so that drift and
-# position hit all alike; the median of the rounds counts. Reclamation, quorvel only (the peer has nothing
-# like it): one-page files with distinct old times fill a tmpfs exactly; a writer then writes
-# new one-page files, so that every write makes one pass, which deletes one file.
+# position hit all alike; the median of the rounds counts. Reclamation, which the peer does not
+# have, is measured by bench/reclaim.sh.
 set -euo pipefail
 
 build=$(realpath "${1:?usage: bench/quorvel.sh BUILD_DIR}")
@@ -15,7 +14,6 @@ helper=$build/bench/quorvel_bench
 rounds=${QVL_BENCH_ROUNDS:-5}
 seq_mib=256
 small_count=5000
-reclaim_seconds=2
 fuse_options=()  # the FUSE options of the rows being measured, set before each set of rows
 
 if [ "$(id -u)" -ne 0 ]; then
@@ -114,22 +112,6 @@ for round in $(seq "$rounds"); do
 done
 umount "$work/dev"
 
-# ---- Reclamation rows: a full device of N one-page files ----------------------------------
-fuse_options=(-o big_writes)
-for files in 1000 10000; do
-  mkdir -p "$work/dev-$files"
-  for round in $(seq "$rounds"); do
-    # Exactly the room the files take; directories take none on a tmpfs.
-    mount -t tmpfs -o "size=$((files * 4096))" tmpfs "$work/dev-$files"
-    mkdir "$work/dev-$files/root"
-    "$helper" populate "$work/dev-$files/root" "$files"
-    dir=$(mount_target quorvel "$work/dev-$files/root")
-    keep "reclaim$files" quorvel "$("$helper" reclaim "$dir" "$reclaim_seconds")"
-    unmount_target quorvel
-    umount "$work/dev-$files"
-  done
-done
-
 # ---- Table --------------------------------------------------------------------------------
 echo "quorvel benchmark: median of $rounds rounds, multi-threaded; FUSE options -o big_writes"
 echo "on both file systems except in the rows without options, where neither has any"
@@ -150,5 +132,3 @@ row smallfiles "create+stat+unlink, $small_count files (files/s)"
 row plain-seqwrite "without options: sequential write (MiB/s)"
 row plain-seqread "without options: sequential read (MiB/s)"
 row plain-smallfiles "without options: create+stat+unlink (files/s)"
-row reclaim1000 "reclamation passes, 1,000 files (passes/s)"
-row reclaim10000 "reclamation passes, 10,000 files (passes/s)"
