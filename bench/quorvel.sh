@@ -16,13 +16,8 @@ seq_mib=256
 small_count=5000
 fuse_options=()  # the FUSE options of the rows being measured, set before each set of rows
 
-if [ "$(id -u)" -ne 0 ]; then
-  echo "quorvel benchmark skipped: it mounts tmpfs and FUSE file systems and needs root"
-  exit 0
-fi
-for tool in "$quorvel" "$helper"; do
-  [ -x "$tool" ] || { echo "quorvel benchmark: $tool is not built" >&2; exit 1; }
-done
+source "$(dirname "$0")/lib/mounts.sh"
+bench_ready "quorvel benchmark" "$quorvel" "$helper"
 command -v bindfs >/dev/null || { echo "quorvel benchmark: bindfs is not installed" >&2; exit 1; }
 
 work=$(mktemp -d /tmp/quorvel-bench-XXXXXX)
@@ -32,15 +27,6 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-
-wait_mounted() {  # mount point, 1 to wait for it to appear, 0 to disappear
-  for _ in $(seq 500); do
-    if mountpoint -q "$1"; then [ "$2" = 1 ] && return 0; else [ "$2" = 0 ] && return 0; fi
-    sleep 0.01
-  done
-  echo "quorvel benchmark: $1 did not $([ "$2" = 1 ] && echo mount || echo unmount)" >&2
-  exit 1
-}
 
 # mount_target TARGET ROOT: mounts the target over ROOT and prints the directory to use.
 mount_target() {

@@ -9,6 +9,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "bench_support.h"
+
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -20,15 +22,8 @@
 
 namespace {
 
-using clock_type = std::chrono::steady_clock;
-
-double seconds_since(clock_type::time_point start) {
-    return std::chrono::duration<double>(clock_type::now() - start).count();
-}
-
 [[noreturn]] void fail(const std::string &what) {
-    fprintf(stderr, "quorvel_bench: %s: %s\n", what.c_str(), strerror(errno));
-    exit(1);
+    ::fail("quorvel_bench", what);
 }
 
 int seq_write(const char *file, long mib) {

@@ -16,13 +16,8 @@ helper=$build/bench/reclaim_bench
 warmup=${QVL_BENCH_WARMUP:-1}
 seconds=${QVL_BENCH_SECONDS:-3}
 
-if [ "$(id -u)" -ne 0 ]; then
-  echo "reclamation benchmark skipped: it mounts tmpfs and FUSE file systems and needs root"
-  exit 0
-fi
-for tool in "$quorvel" "$helper"; do
-  [ -x "$tool" ] || { echo "reclamation benchmark: $tool is not built" >&2; exit 1; }
-done
+source "$(dirname "$0")/lib/mounts.sh"
+bench_ready "reclamation benchmark" "$quorvel" "$helper"
 
 work=$(mktemp -d /tmp/quorvel-reclaim-XXXXXX)
 cleanup() {
@@ -32,15 +27,6 @@ cleanup() {
 }
 trap cleanup EXIT
 mkdir -p "$work/dev" "$work/mnt"
-
-wait_mounted() {  # 1 to wait for the mount to appear, 0 to disappear
-  for _ in $(seq 1000); do
-    if mountpoint -q "$work/mnt"; then [ "$1" = 1 ] && return 0; else [ "$1" = 0 ] && return 0; fi
-    sleep 0.01
-  done
-  echo "reclamation benchmark: the mount did not $([ "$1" = 1 ] && echo appear || echo go)" >&2
-  return 1
-}
 
 # measure FILES [QUORVEL OPTIONS...]: one row's figures, "DELETIONS/S MEDIAN P99 PASSES", or
 # "- - - -" when the daemon does not mount with these options.
@@ -52,14 +38,14 @@ measure() {
   "$helper" populate "$work/dev/root" "$files"
   "$quorvel" -f -o big_writes "$@" "$work/dev/root" "$work/mnt" 2>"$work/log" &
   local pid=$! figures=
-  if wait_mounted 1 2>/dev/null; then
+  if wait_mounted "$work/mnt" 1; then
     if [ $# -gt 0 ]; then sleep 2; fi  # a reserve is made before the writer starts
     local passes_before
     passes_before=$(grep -c '^device_size' "$work/log" || true)
     figures=$("$helper" rotate "$work/mnt" "$warmup" "$seconds")
     figures="$figures $(($(grep -c '^device_size' "$work/log" || true) - passes_before))"
     umount "$work/mnt"
-    wait_mounted 0 || exit 1
+    wait_mounted "$work/mnt" 0 || exit 1
   fi
   wait "$pid" || true
   umount "$work/dev"

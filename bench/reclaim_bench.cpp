@@ -17,6 +17,8 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include "bench_support.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -28,15 +30,8 @@
 
 namespace {
 
-using clock_type = std::chrono::steady_clock;
-
-double seconds_since(clock_type::time_point start) {
-    return std::chrono::duration<double>(clock_type::now() - start).count();
-}
-
 [[noreturn]] void fail(const std::string &what) {
-    fprintf(stderr, "reclaim_bench: %s: %s\n", what.c_str(), strerror(errno));
-    exit(1);
+    ::fail("reclaim_bench", what);
 }
 
 const time_t old_base = 1500000000;

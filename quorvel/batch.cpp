@@ -17,24 +17,12 @@
 static const time_t stale_seconds = 60;
 
 void batch_init(qvl_batch &batch, size_t limit) {
-    pthread_mutex_init(&batch.lock, nullptr);
-    pthread_condattr_t attr;
-    pthread_condattr_init(&attr);
-    pthread_condattr_setclock(&attr, CLOCK_MONOTONIC);
-    pthread_cond_init(&batch.changed, &attr);
-    pthread_condattr_destroy(&attr);
+    worker_init(batch.worker);
     batch.limit = std::max<size_t>(1, limit);
 }
 
 void batch_destroy(qvl_batch &batch) {
-    pthread_cond_destroy(&batch.changed);
-    pthread_mutex_destroy(&batch.lock);
-}
-
-static time_t monotonic_now() {
-    struct timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return now.tv_sec;
+    worker_destroy(batch.worker);
 }
 
 // ---- Keeping the lists in order -------------------------------------------------------------
@@ -183,27 +171,23 @@ static void install(qvl_state &state, qvl_walk_result &result, const struct time
 
 static bool walk_due(const qvl_batch &batch) {
     return batch.want_walk ||
-           (batch.taken > 0 && monotonic_now() - batch.walked_at >= stale_seconds);
+           (batch.taken > 0 && monotonic_seconds() - batch.walked_at >= stale_seconds);
 }
 
 static void *walker(void *arg) {
     auto &state = *static_cast<qvl_state *>(arg);
     qvl_batch &batch = state.batch;
-    pthread_mutex_lock(&batch.lock);
+    pthread_mutex_lock(&batch.worker.lock);
     for (;;) {
-        while (!batch.stop && !walk_due(batch)) {
-            struct timespec until;
-            clock_gettime(CLOCK_MONOTONIC, &until);
-            until.tv_sec += 1;
-            pthread_cond_timedwait(&batch.changed, &batch.lock, &until);
-        }
-        if (batch.stop) break;
+        while (!batch.worker.stop && !walk_due(batch))
+            worker_sleep(batch.worker, 1);
+        if (batch.worker.stop) break;
         batch.want_walk = false;
         batch.walking = true;
         batch.events.clear();
         batch.deleted.clear();
         set_in_use(batch);
-        pthread_mutex_unlock(&batch.lock);
+        pthread_mutex_unlock(&batch.worker.lock);
 
         // File times come from the coarse clock; one read from it brackets them.
         struct timespec start, end;
@@ -212,36 +196,28 @@ static void *walker(void *arg) {
         int err = walk_oldest(state, batch.limit, result);
         clock_gettime(CLOCK_REALTIME_COARSE, &end);
 
-        pthread_mutex_lock(&batch.lock);
+        pthread_mutex_lock(&batch.worker.lock);
         if (err == 0) install(state, result, start, end);
         batch.walk_error = err;
         batch.walking = false;
         batch.walks++;
-        batch.walked_at = monotonic_now();
+        batch.walked_at = monotonic_seconds();
         batch.events.clear();
         batch.deleted.clear();
         set_in_use(batch);
-        pthread_cond_broadcast(&batch.changed);
+        pthread_cond_broadcast(&batch.worker.wake);
     }
-    pthread_mutex_unlock(&batch.lock);
+    pthread_mutex_unlock(&batch.worker.lock);
     return nullptr;
 }
 
 void batch_start(qvl_state &state) {
-    qvl_batch &batch = state.batch;
-    batch.walked_at = monotonic_now();
-    batch.running = pthread_create(&batch.thread, nullptr, walker, &state) == 0;
+    state.batch.walked_at = monotonic_seconds();
+    worker_start(state.batch.worker, walker, &state);
 }
 
 void batch_stop(qvl_state &state) {
-    qvl_batch &batch = state.batch;
-    if (!batch.running) return;
-    pthread_mutex_lock(&batch.lock);
-    batch.stop = true;
-    pthread_cond_broadcast(&batch.changed);
-    pthread_mutex_unlock(&batch.lock);
-    pthread_join(batch.thread, nullptr);
-    batch.running = false;
+    worker_stop(state.batch.worker);
 }
 
 // ---- Taking from the batch --------------------------------------------------------------------
@@ -262,7 +238,7 @@ static long oldest_untried(const qvl_found_list &list, const std::vector<qvl_fil
 bool batch_take(qvl_state &state, bool space, const std::vector<qvl_file_id> &tried,
                 qvl_found &next) {
     qvl_batch &batch = state.batch;
-    pthread_mutex_lock(&batch.lock);
+    pthread_mutex_lock(&batch.worker.lock);
     long h = oldest_untried(batch.lists.holding, tried);
     long e = space ? -1 : oldest_untried(batch.lists.empty, tried);
     bool from_empty = e >= 0 && (h < 0 || older(batch.lists.empty[e], batch.lists.holding[h]));
@@ -276,36 +252,36 @@ bool batch_take(qvl_state &state, bool space, const std::vector<qvl_file_id> &tr
         // Half of the last walk used up: the next walk runs while the rest is taken.
         if (batch.taken * 2 >= batch.walked && !batch.walking) {
             batch.want_walk = true;
-            pthread_cond_broadcast(&batch.changed);
+            pthread_cond_broadcast(&batch.worker.wake);
         }
     }
     set_in_use(batch);
-    pthread_mutex_unlock(&batch.lock);
+    pthread_mutex_unlock(&batch.worker.lock);
     return found;
 }
 
 int batch_walk(qvl_state &state, bool fresh) {
     qvl_batch &batch = state.batch;
-    pthread_mutex_lock(&batch.lock);
+    pthread_mutex_lock(&batch.worker.lock);
     unsigned target = batch.walks + (batch.walking && fresh ? 2 : 1);
     if (!batch.walking || fresh) batch.want_walk = true;
-    pthread_cond_broadcast(&batch.changed);
-    while (batch.walks < target && !batch.stop && batch.running)
-        pthread_cond_wait(&batch.changed, &batch.lock);
+    pthread_cond_broadcast(&batch.worker.wake);
+    while (batch.walks < target && !batch.worker.stop && batch.worker.running)
+        pthread_cond_wait(&batch.worker.wake, &batch.worker.lock);
     int err = batch.walks < target ? ENOENT : batch.walk_error;
-    pthread_mutex_unlock(&batch.lock);
+    pthread_mutex_unlock(&batch.worker.lock);
     return err;
 }
 
 void batch_deleted(qvl_state &state, const qvl_found &gone) {
     qvl_batch &batch = state.batch;
-    pthread_mutex_lock(&batch.lock);
+    pthread_mutex_lock(&batch.worker.lock);
     remove_if(batch.lists, [&](const qvl_found &f) {
         return same_file(f, gone.dev, gone.ino) && f.name == gone.name;
     });
     if (batch.walking) batch.deleted.push_back({gone.dev, gone.ino});
     set_in_use(batch);
-    pthread_mutex_unlock(&batch.lock);
+    pthread_mutex_unlock(&batch.worker.lock);
 }
 
 // ---- Operations through the mount ---------------------------------------------------------
@@ -338,11 +314,11 @@ static void note(qvl_batch_event::kind_type kind, const char *path, const char *
     if (!batch.in_use) return; // nothing to keep right, and no walk to tell
     qvl_batch_event e{kind, path, to != nullptr ? to : "", {}, false};
     if (kind != qvl_batch_event::unlinked) look_at(state, to != nullptr ? e.to : e.path, e);
-    pthread_mutex_lock(&batch.lock);
+    pthread_mutex_lock(&batch.worker.lock);
     apply(batch, batch.lists, e);
     if (batch.walking) batch.events.push_back(std::move(e));
     set_in_use(batch);
-    pthread_mutex_unlock(&batch.lock);
+    pthread_mutex_unlock(&batch.worker.lock);
 }
 
 void batch_retimed(const char *path) {

@@ -6,14 +6,13 @@
 // rename, a link, a removal); what is done directly in the root is seen at the next walk.
 #pragma once
 
-#include <pthread.h>
-
 #include <atomic>
 #include <ctime>
 #include <string>
 #include <vector>
 
 #include "walk.h"
+#include "worker.h"
 
 // Files that hold blocks kept by one walk (and a quarter as many empty ones): a few MiB, see
 // the README.
@@ -29,8 +28,8 @@ struct qvl_batch_event {
 };
 
 struct qvl_batch {
-    pthread_mutex_t lock;
-    pthread_cond_t changed; // a walk is wanted, or one ended
+    qvl_worker worker;      // the walker; its lock guards all below, it wakes when a walk is
+                            // wanted or one ended
     size_t limit;           // files that hold blocks kept by one walk
     qvl_walk_result lists;  // oldest last
     bool complete = false;  // the last walk kept every file it met (the tree is smaller)
@@ -41,12 +40,9 @@ struct qvl_batch {
     bool walking = false;
     unsigned walks = 0;    // walks completed
     int walk_error = 0;    // the last one's: 0 or an errno
-    bool stop = false;
     std::atomic<bool> in_use{false}; // anything in the lists, or a walk running: hooks matter
     std::vector<qvl_batch_event> events;     // while a walk runs
     std::vector<qvl_file_id> deleted;        // while a walk runs
-    pthread_t thread;
-    bool running = false;
 };
 
 struct qvl_state;

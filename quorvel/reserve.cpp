@@ -73,25 +73,26 @@ static void *watcher(void *arg) {
     qvl_reserve &reserve = state.reserve;
     int last_error = 0; // a failure is logged when it is new, not once a round
     int wait_seconds = 1;
-    pthread_mutex_lock(&reserve.lock);
-    while (!reserve.stop) {
-        struct timespec until;
-        clock_gettime(CLOCK_MONOTONIC, &until);
-        until.tv_sec += wait_seconds;
+    pthread_mutex_lock(&reserve.worker.lock);
+    while (!reserve.worker.stop) {
         // A failed round is not retried before its time, however often writes wake it.
-        while (!reserve.stop && pthread_cond_timedwait(&reserve.wake, &reserve.lock, &until) == 0)
-            if (wait_seconds == 1) break;
-        if (reserve.stop) break;
-        pthread_mutex_unlock(&reserve.lock);
+        time_t until = monotonic_seconds() + wait_seconds;
+        for (;;) {
+            bool woken = worker_sleep(reserve.worker, until - monotonic_seconds());
+            if (reserve.worker.stop || monotonic_seconds() >= until || (woken && wait_seconds == 1))
+                break;
+        }
+        if (reserve.worker.stop) break;
+        pthread_mutex_unlock(&reserve.worker.lock);
         int rc = below_reserve(state) ? make_reserve(state) : 0;
         if (rc != 0 && rc != last_error)
             qvl_log(LOG_WARNING, "cannot keep %llu bytes free: %s\n",
                     static_cast<unsigned long long>(reserve.bytes), strerror(-rc));
         last_error = rc;
         wait_seconds = rc == 0 ? 1 : retry_seconds;
-        pthread_mutex_lock(&reserve.lock);
+        pthread_mutex_lock(&reserve.worker.lock);
     }
-    pthread_mutex_unlock(&reserve.lock);
+    pthread_mutex_unlock(&reserve.worker.lock);
     return nullptr;
 }
 
@@ -109,32 +110,21 @@ bool reserve_prepare(qvl_state &state) {
 void reserve_start(qvl_state &state) {
     qvl_reserve &reserve = state.reserve;
     if (reserve.bytes == 0) return;
-    pthread_mutex_init(&reserve.lock, nullptr);
-    pthread_condattr_t attr;
-    pthread_condattr_init(&attr);
-    pthread_condattr_setclock(&attr, CLOCK_MONOTONIC);
-    pthread_cond_init(&reserve.wake, &attr);
-    pthread_condattr_destroy(&attr);
-    reserve.running = pthread_create(&reserve.thread, nullptr, watcher, &state) == 0;
+    worker_init(reserve.worker);
+    worker_start(reserve.worker, watcher, &state);
 }
 
 void reserve_stop(qvl_state &state) {
     qvl_reserve &reserve = state.reserve;
-    if (!reserve.running) return;
-    pthread_mutex_lock(&reserve.lock);
-    reserve.stop = true;
-    pthread_cond_signal(&reserve.wake);
-    pthread_mutex_unlock(&reserve.lock);
-    pthread_join(reserve.thread, nullptr);
-    reserve.running = false;
-    pthread_cond_destroy(&reserve.wake);
-    pthread_mutex_destroy(&reserve.lock);
+    if (reserve.bytes == 0) return;
+    worker_stop(reserve.worker);
+    worker_destroy(reserve.worker);
 }
 
 void reserve_note_write(qvl_state &state) {
     qvl_reserve &reserve = state.reserve;
-    if (!reserve.running || !below_reserve(state)) return;
-    pthread_mutex_lock(&reserve.lock);
-    pthread_cond_signal(&reserve.wake);
-    pthread_mutex_unlock(&reserve.lock);
+    if (!reserve.worker.running || !below_reserve(state)) return;
+    pthread_mutex_lock(&reserve.worker.lock);
+    pthread_cond_signal(&reserve.worker.wake);
+    pthread_mutex_unlock(&reserve.worker.lock);
 }

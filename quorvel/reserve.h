@@ -4,18 +4,14 @@
 // default) keeps none: room is made only when a write finds the device full.
 #pragma once
 
-#include <pthread.h>
-
 #include <cstdint>
+
+#include "worker.h"
 
 struct qvl_reserve {
     uint64_t bytes = 0;   // the reserve; 0: none
     unsigned percent = 0; // as given with %, of the device's size; bytes is set from it
-    pthread_mutex_t lock;
-    pthread_cond_t wake; // free space fell below the reserve, or the mount ends
-    bool stop = false;
-    bool running = false;
-    pthread_t thread;
+    qvl_worker worker;    // the watcher; woken when free space fell below the reserve
 };
 
 // SIZE is a byte count with an optional K, M, G or T (powers of 1024); N% is 0 to 99 % of the
