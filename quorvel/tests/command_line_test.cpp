@@ -231,7 +231,45 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(std::vector<std::string>{"-o", "allow_other", "$ROOT", "$MNT"},
                       std::vector<std::string>{"$ROOT", "-o", "allow_other", "$MNT"},
                       std::vector<std::string>{"$ROOT", "$MNT", "-o", "allow_other"},
-                      std::vector<std::string>{"$ROOT", "$MNT", "-oallow_other"}));
+                      std::vector<std::string>{"$ROOT", "$MNT", "-oallow_other"},
+                      // quorvel's own reserve is taken out of the list FUSE gets
+                      std::vector<std::string>{"$ROOT", "$MNT", "-o", "allow_other,reserve=10%"},
+                      std::vector<std::string>{"-oreserve=64K,allow_other", "$ROOT", "$MNT"},
+                      std::vector<std::string>{"-o", "reserve=0", "$ROOT", "$MNT", "-o",
+                                               "allow_other"}));
+
+// A reserve that is no size or percentage is a usage error; one that leaves no room on the
+// device is refused before anything is mounted.
+struct bad_reserve {
+    const char *name;
+    const char *option;
+    std::string says; // the line before the usage line, or the only one
+};
+
+struct BadReserve : CommandLine, ::testing::WithParamInterface<bad_reserve> {};
+
+TEST_P(BadReserve, IsRefusedWithOneLine) {
+    std::string err;
+    int status = run({"-o", GetParam().option, "$ROOT", "$MNT"}, err);
+    EXPECT_TRUE(exited_with(status, 1)) << "wait status " << status;
+    EXPECT_EQ(err, version_line + GetParam().says);
+    EXPECT_FALSE(is_mounted(w.mnt));
+}
+
+#define BAD_VALUE(value)                                                                       \
+    "quorvel: bad reserve=" value ": give a size (8G, 512M) or a percentage (10%)\n" + usage
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BadReserve,
+    ::testing::Values(
+        bad_reserve{"empty", "reserve=", BAD_VALUE("")},
+        bad_reserve{"word", "allow_other,reserve=ten", BAD_VALUE("ten")},
+        bad_reserve{"all", "reserve=100%", BAD_VALUE("100%")},
+        bad_reserve{"unit", "reserve=5X", BAD_VALUE("5X")},
+        bad_reserve{"negative", "reserve=-1", BAD_VALUE("-1")},
+        bad_reserve{"whole_device", "reserve=1M",
+                    "quorvel: a reserve of 1048576 bytes leaves no room on a device of 1048576 "
+                    "bytes\n"}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 // What an fstab line does: mount(8) hands "ROOT MNT -o OPTIONS -t fuse.quorvel" to
 // mount.fuse, which runs "quorvel ROOT MNT -o OPTIONS" through the shell from the PATH (mount(8)
