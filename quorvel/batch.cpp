@@ -130,9 +130,6 @@ static void apply(const qvl_batch &batch, qvl_walk_result &lists, const qvl_batc
             insert_in_order(batch, lists, std::move(f));
         return;
     }
-    case qvl_batch_event::unlinked:
-        remove_if(lists, [&](const qvl_found &f) { return at_path(f, e.path); });
-        return;
     }
 }
 
@@ -308,14 +305,24 @@ static void look_at(qvl_state &state, const std::string &path, qvl_batch_event &
     close(fd);
 }
 
+// Only a file older than the newest of the batch can be in it or join it; a batch file that
+// became newer is left to the check before its deletion, which drops it.
+static bool may_concern(const qvl_walk_result &lists, const qvl_batch_event &e) {
+    if (e.is_dir) return true;
+    if (e.now.dev == 0) return false;
+    for (const qvl_found_list *list : {&lists.holding, &lists.empty})
+        if (!list->empty() && older(e.now, list->front())) return true;
+    return false;
+}
+
 static void note(qvl_batch_event::kind_type kind, const char *path, const char *to) {
     qvl_state &state = *qvl_data();
     qvl_batch &batch = state.batch;
     if (!batch.in_use) return; // nothing to keep right, and no walk to tell
     qvl_batch_event e{kind, path, to != nullptr ? to : "", {}, false};
-    if (kind != qvl_batch_event::unlinked) look_at(state, to != nullptr ? e.to : e.path, e);
+    look_at(state, to != nullptr ? e.to : e.path, e);
     pthread_mutex_lock(&batch.worker.lock);
-    apply(batch, batch.lists, e);
+    if (may_concern(batch.lists, e)) apply(batch, batch.lists, e);
     if (batch.walking) batch.events.push_back(std::move(e));
     set_in_use(batch);
     pthread_mutex_unlock(&batch.worker.lock);
@@ -329,7 +336,4 @@ void batch_renamed(const char *from, const char *to) {
 }
 void batch_linked(const char *from, const char *to) {
     note(qvl_batch_event::linked, from, to);
-}
-void batch_unlinked(const char *path) {
-    note(qvl_batch_event::unlinked, path, nullptr);
 }

@@ -2,8 +2,9 @@
 // first, and later needs take the next one from it instead of walking again. A background
 // thread walks again ahead of need, when half of what the last walk found has been taken,
 // or once a minute while files are being taken, so in the steady state no writer waits for a
-// walk. What is done through the mount keeps the batch right (a time set older or newer, a
-// rename, a link, a removal); what is done directly in the root is seen at the next walk.
+// walk. What is done through the mount keeps the batch right (a time set older, a rename, a
+// link); a file that changed otherwise (removed, written, dated forward) fails the check before
+// its deletion and is dropped; what is done directly in the root is seen at the next walk.
 #pragma once
 
 #include <atomic>
@@ -20,7 +21,7 @@ const size_t default_batch_size = 32768;
 
 // What happened through the mount to a name while a walk ran, replayed on its result.
 struct qvl_batch_event {
-    enum kind_type { retimed, renamed, linked, unlinked } kind;
+    enum kind_type { retimed, renamed, linked } kind;
     std::string path; // the name acted on (a rename's or a link's source)
     std::string to;   // a rename's or a link's new name
     qvl_found now;    // what the name holds afterwards, if it is a file (dev 0 otherwise)
@@ -67,4 +68,3 @@ void batch_deleted(qvl_state &state, const qvl_found &gone);
 void batch_retimed(const char *path);
 void batch_renamed(const char *from, const char *to);
 void batch_linked(const char *from, const char *to);
-void batch_unlinked(const char *path);

@@ -169,10 +169,8 @@ static int qvl_mkdir(const char *path, mode_t mode) {
 }
 
 static int qvl_unlink(const char *path) {
-    int rc = at_call(
-        path, [&](int dir, const char *name) { return sys_result(unlinkat(dir, name, 0)); });
-    if (rc == 0) batch_unlinked(path);
-    return rc;
+    return at_call(path,
+                   [&](int dir, const char *name) { return sys_result(unlinkat(dir, name, 0)); });
 }
 
 static int qvl_rmdir(const char *path) {

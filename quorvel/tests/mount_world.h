@@ -24,6 +24,10 @@ struct qvl_log_guard {
     std::thread thread;
     std::atomic<bool> stop{false};
     std::atomic<bool> tripped{false};
+    ~qvl_log_guard() {
+        stop = true;
+        if (thread.joinable()) thread.join();
+    }
 };
 
 struct qvl_world {

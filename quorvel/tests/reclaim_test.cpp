@@ -528,6 +528,9 @@ TEST_P(Reclaim, DirectoryCoveredByABindMountBeforeTheWalkEntersIsNotEntered) {
     EXPECT_EQ(offered, std::vector<std::string>{b("later")});
     EXPECT_TRUE(exists(outside + "/secret"));
     EXPECT_FALSE(exists(b("later")));
+    // The daemon goes first: uncovered, the directory would be entered by the next walk, with
+    // nobody left to end its pause.
+    EXPECT_TRUE(exited_with(stop_quorvel(w), 0));
     umount2(b("d").c_str(), MNT_DETACH);
     EXPECT_TRUE(exists(b("d/inside")));
 }

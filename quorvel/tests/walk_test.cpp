@@ -90,7 +90,14 @@ TEST_F(Walk, BindMountsOfTheSameDeviceAreNeitherEnteredNorDeleted) {
 // the pass must not ask it (it would wait for ever, holding every writer up).
 TEST_F(Walk, StoppedFileSystemInsideTheRootDoesNotHoldThePass) {
     ASSERT_NO_FATAL_FAILURE(make_world(w, "size=2m"));
-    qvl_world inner;
+    struct stopped_world { // the inner mount, ended whatever happens
+        qvl_world w;
+        ~stopped_world() {
+            if (w.pid >= 0) kill(w.pid, SIGCONT);
+            destroy_world(w);
+        }
+    } stopped;
+    qvl_world &inner = stopped.w;
     inner.root = w.dev + "/inner-root";
     inner.mnt = b("inner");
     inner.log = w.dir + "/inner.log";
@@ -108,7 +115,6 @@ TEST_F(Walk, StoppedFileSystemInsideTheRootDoesNotHoldThePass) {
     EXPECT_TRUE(done) << "the write was still waiting after 20 s";
     EXPECT_EQ(write.get(), 0);
     EXPECT_FALSE(exists(b("old")));
-    stop_quorvel(inner);
 }
 
 // 30,000 nested directories with the oldest file at the bottom, under a descriptor limit
