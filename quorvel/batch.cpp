@@ -186,12 +186,13 @@ static void *walker(void *arg) {
         set_in_use(batch);
         pthread_mutex_unlock(&batch.worker.lock);
 
-        // File times come from the coarse clock; one read from it brackets them.
+        // File times are taken from the coarse clock, or finer: no file changed during the walk
+        // has a time before the coarse clock's start or after the fine clock's end.
         struct timespec start, end;
         clock_gettime(CLOCK_REALTIME_COARSE, &start);
         qvl_walk_result result;
         int err = walk_oldest(state, batch.limit, result);
-        clock_gettime(CLOCK_REALTIME_COARSE, &end);
+        clock_gettime(CLOCK_REALTIME, &end);
 
         pthread_mutex_lock(&batch.worker.lock);
         if (err == 0) install(state, result, start, end);
