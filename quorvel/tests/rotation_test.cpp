@@ -285,4 +285,32 @@ TEST_F(Rotation, ReserveKeepsSpaceFreeUnderASteadyWriter) {
     EXPECT_NE(log.find("deleted "), std::string::npos);
 }
 
+// A reserve that cannot be made (the device is filled from outside the root, and the only file
+// under it is open) is said once, however many writes wake the watcher meanwhile, and writes
+// that fit go on.
+TEST_F(Rotation, ReserveThatCannotBeMadeIsReportedOnce) {
+    ASSERT_NO_FATAL_FAILURE(make_world(w, "size=1m"));
+    ASSERT_GT(fill_device(w.dev + "/outside"), 0u);
+    ASSERT_EQ(truncate((w.dev + "/outside").c_str(), 1048576 - 128 * 1024), 0);
+    qvl_launch launch;
+    launch.options = {"-o", "reserve=256K"};
+    ASSERT_NO_FATAL_FAILURE(start_quorvel(w, launch));
+
+    // One file held open through the mount, which is no candidate while it is.
+    int fd = open(m("log").c_str(), O_CREAT | O_WRONLY | O_APPEND, 0644);
+    ASSERT_GE(fd, 0);
+    std::string page = pattern(4096, 2);
+    for (int i = 0; i < 20; i++) {
+        EXPECT_EQ(write(fd, page.data(), page.size()), 4096) << i;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    close(fd);
+    std::string log = slurp_log(w);
+    std::string line = "cannot keep 262144 bytes free: " + std::string(strerror(ENOENT)) + "\n";
+    size_t first = log.find(line);
+    EXPECT_NE(first, std::string::npos) << log;
+    EXPECT_EQ(log.find(line, first + 1), std::string::npos) << log;
+    EXPECT_EQ(log.find("deleted "), std::string::npos) << log;
+}
+
 } // namespace
