@@ -103,14 +103,9 @@ static void apply(const qvl_batch &batch, qvl_walk_result &lists, const qvl_batc
         remove_if(lists, [&](const qvl_found &f) { return at_path(f, e.to); });
         if (e.is_dir) {
             qvl_below below{e.path + "/", {}};
-            std::vector<qvl_found> moved;
-            remove_if(lists, [&](const qvl_found &f) {
-                if (!below(f)) return false;
-                moved.push_back(renamed_copy(f, e.to + found_path(f).substr(e.path.size())));
-                return true;
-            });
-            for (qvl_found &f : moved)
-                insert_in_order(batch, lists, std::move(f));
+            for (qvl_found_list *list : {&lists.holding, &lists.empty})
+                for (qvl_found &f : *list)
+                    if (below(f)) f = renamed_copy(f, e.to + found_path(f).substr(e.path.size()));
             return;
         }
         if (e.now.dev == 0) return;

@@ -93,6 +93,27 @@ TEST_F(Rotation, BatchFollowsWhatIsDoneThroughTheMount) {
     EXPECT_TRUE(exists(b("more1")));
 }
 
+// A directory renamed through the mount takes its batch files along, also those deeper down.
+TEST_F(Rotation, BatchFollowsADirectoryRenamedThroughTheMount) {
+    ASSERT_NO_FATAL_FAILURE(make_world(w, "size=1m"));
+    ASSERT_EQ(mkdir(b("box").c_str(), 0755), 0);
+    ASSERT_EQ(mkdir(b("box/in").c_str(), 0755), 0);
+    old_file("first", base);
+    old_file("box/x", base + 10);
+    old_file("box/in/z", base + 20);
+    for (int i = 0; i < 10; i++)
+        old_file("later" + std::to_string(i), base + 100 + i);
+    ASSERT_GT(fill_device(b("fill")), 0u);
+    ASSERT_NO_FATAL_FAILURE(start_quorvel(w, {}));
+
+    EXPECT_EQ(write_new("new1"), 0);
+    EXPECT_FALSE(exists(b("first")));
+    ASSERT_EQ(rename(m("box").c_str(), m("crate").c_str()), 0);
+    EXPECT_EQ(write_new("new2"), 0);
+    EXPECT_EQ(write_new("new3"), 0);
+    EXPECT_EQ(present({"crate/x", "crate/in/z", "later0"}), "001");
+}
+
 // A file put directly into the root (not through the mount) after the batch was made is not
 // in it: it goes once the next walk has seen it, which is no later than when the batch runs
 // low, so before any file newer than those the batch held.
