@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <iostream>
 #include <map>
 #include <thread>
 
@@ -301,6 +302,7 @@ TEST_F(Rotation, ReserveKeepsSpaceFreeUnderASteadyWriter) {
     EXPECT_EQ(other_failures, 0);
     // Between the watcher's rounds a few writes may land: half the reserve is left at least.
     EXPECT_GE(least, reserve / 2);
+    std::cout << "least free while writing: " << least << " bytes, reserve " << reserve << "\n";
     std::string log = slurp_log(w);
     EXPECT_EQ(log.find("device_size"), std::string::npos) << "a writer met a full device";
     EXPECT_NE(log.find("deleted "), std::string::npos);
