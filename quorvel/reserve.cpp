@@ -115,10 +115,8 @@ void reserve_start(qvl_state &state) {
 }
 
 void reserve_stop(qvl_state &state) {
-    qvl_reserve &reserve = state.reserve;
-    if (reserve.bytes == 0) return;
-    worker_stop(reserve.worker);
-    worker_destroy(reserve.worker);
+    worker_stop(state.reserve.worker);
+    worker_destroy(state.reserve.worker);
 }
 
 void reserve_note_write(qvl_state &state) {

@@ -7,11 +7,14 @@ void worker_init(qvl_worker &worker) {
     pthread_condattr_setclock(&attr, CLOCK_MONOTONIC);
     pthread_cond_init(&worker.wake, &attr);
     pthread_condattr_destroy(&attr);
+    worker.ready = true;
 }
 
 void worker_destroy(qvl_worker &worker) {
+    if (!worker.ready) return;
     pthread_cond_destroy(&worker.wake);
     pthread_mutex_destroy(&worker.lock);
+    worker.ready = false;
 }
 
 void worker_start(qvl_worker &worker, void *(*run)(void *), void *arg) {

@@ -9,12 +9,14 @@
 struct qvl_worker {
     pthread_mutex_t lock; // also guards what the thread works on
     pthread_cond_t wake;
+    bool ready = false; // lock and wake are set up
     bool stop = false;
     bool running = false;
     pthread_t thread;
 };
 
 void worker_init(qvl_worker &worker);
+// Also for a worker that was never set up (the mount failed before its first request).
 void worker_destroy(qvl_worker &worker);
 void worker_start(qvl_worker &worker, void *(*run)(void *), void *arg);
 // Asks the thread to end, wakes it and waits for it.
