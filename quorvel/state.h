@@ -9,8 +9,8 @@
 #include <pthread.h>
 #include <sys/types.h>
 
-#include <vector>
 
+#include "identity.h"
 #include "open_files.h"
 
 struct qvl_state {
@@ -21,8 +21,8 @@ struct qvl_state {
     pthread_mutex_t reclaim_lock;  // one reclamation (walk + deletion) at a time
     qvl_open_files open_files;     // files open through the mount
     const char *hook_fifo;         // tests only: pause before each deletion, or null
-    bool nodes_as_callers;         // a root daemon makes new nodes as their callers
-    std::vector<gid_t> own_groups; // the daemon's supplementary groups, to return to
+    int fd_ceiling;                // descriptors from here on are kept for the walk
+    qvl_daemon_identity daemon;    // requests run as their callers: what to return to
 };
 
 qvl_state *qvl_data();
