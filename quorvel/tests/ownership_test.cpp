@@ -15,14 +15,16 @@ const uid_t nobody = 65534;
 const gid_t nogroup = 65534;
 const gid_t team = 4321;
 
+// A mount every user may use; the kernel's caching as cache_options say.
 struct Ownership : MountTest {
+    std::string cache_options = "attr_timeout=0,entry_timeout=0";
     void SetUp() override {
         MountTest::SetUp();
         if (IsSkipped()) return;
         ASSERT_NO_FATAL_FAILURE(make_world(w, "size=4m"));
         ASSERT_EQ(chmod(w.dir.c_str(), 0755), 0);
         qvl_launch launch;
-        launch.options = {"-o", "allow_other,attr_timeout=0,entry_timeout=0"};
+        launch.options = {"-o", "allow_other," + cache_options};
         ASSERT_NO_FATAL_FAILURE(start_quorvel(w, launch));
     }
     void directory(const std::string &rel, mode_t mode, gid_t gid = 0) {
@@ -92,16 +94,8 @@ const uid_t bob = 2002;
 // The kernel keeps names and attributes for a long time here, as a busy mount would: its own
 // check then judges what it saw before, and only the check on the backing file system, made as
 // the caller, sees what is there now.
-struct CallersRights : MountTest {
-    void SetUp() override {
-        MountTest::SetUp();
-        if (IsSkipped()) return;
-        ASSERT_NO_FATAL_FAILURE(make_world(w, "size=4m"));
-        ASSERT_EQ(chmod(w.dir.c_str(), 0755), 0);
-        qvl_launch launch;
-        launch.options = {"-o", "allow_other,attr_timeout=600,entry_timeout=600"};
-        ASSERT_NO_FATAL_FAILURE(start_quorvel(w, launch));
-    }
+struct CallersRights : Ownership {
+    CallersRights() { cache_options = "attr_timeout=600,entry_timeout=600"; }
     bool as(uid_t uid, const std::string &script) { return run_as(uid, script, last_error, "", w.mnt); }
     void owned(const std::string &rel, uid_t uid, gid_t gid, mode_t mode) {
         ASSERT_EQ(chown(b(rel).c_str(), uid, gid), 0) << rel;
@@ -126,7 +120,6 @@ struct CallersRights : MountTest {
         ASSERT_EQ(rename(b(dir + "/mine").c_str(), b(dir + "/away").c_str()), 0);
         ASSERT_EQ(rename(b(dir + "/bobs").c_str(), b(dir + "/mine").c_str()), 0);
     }
-    std::string last_error;
 };
 
 struct rights_case {

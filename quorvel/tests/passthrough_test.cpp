@@ -789,24 +789,15 @@ TEST_F(PassThrough, LongPathsWork) {
     close(fd);
 }
 
-// Makes the names under dirfd one inside the other; the innermost's descriptor (dirfd closed),
-// or -1.
-int make_chain(int dirfd, const std::vector<std::string> &names) {
+// Goes down the names under dirfd one inside the other, making each (make) or opening it as a
+// user walking down would, so the kernel holds every entry: the innermost's descriptor (dirfd
+// closed), or -1.
+int chain(int dirfd, const std::vector<std::string> &names, bool make) {
     for (const std::string &name : names) {
-        int next = enter_new_dir(dirfd, name);
-        if (next < 0) {
+        if (make && mkdirat(dirfd, name.c_str(), 0755) != 0) {
             close(dirfd);
             return -1;
         }
-        dirfd = next;
-    }
-    return dirfd;
-}
-
-// Opens the names under dirfd one inside the other through the mount, as a user walking down
-// would, so the kernel holds every entry; the innermost's descriptor (dirfd closed), or -1.
-int walk_chain(int dirfd, const std::vector<std::string> &names) {
-    for (const std::string &name : names) {
         int next = openat(dirfd, name.c_str(), O_RDONLY | O_DIRECTORY);
         close(dirfd);
         if (next < 0) return -1;
@@ -820,7 +811,7 @@ int walk_chain(int dirfd, const std::vector<std::string> &names) {
 TEST_F(PassThrough, DirectoryPartsAroundPathMax) {
     ASSERT_NO_FATAL_FAILURE(mount());
     std::vector<std::string> prefix(20, std::string(199, 'p')); // 3999 bytes with the slashes
-    int fd = make_chain(open(w.mnt.c_str(), O_RDONLY | O_DIRECTORY), prefix);
+    int fd = chain(open(w.mnt.c_str(), O_RDONLY | O_DIRECTORY), prefix, true);
     ASSERT_GE(fd, 0) << strerror(errno);
     for (size_t len : {4095u, 4096u, 4097u}) {
         SCOPED_TRACE(len);
@@ -853,22 +844,22 @@ TEST_F(PassThrough, SymlinkSwappedIntoAPathBeyondPathMaxIsNeverFollowed) {
     std::vector<std::string> below(names.begin() + 2, names.end());
     std::string outside = w.dir + "/outside";
     ASSERT_EQ(mkdir(outside.c_str(), 0755), 0);
-    int out = make_chain(open(outside.c_str(), O_RDONLY | O_DIRECTORY), below);
-    ASSERT_GE(out, 0) << strerror(errno);
-    int f = openat(out, "f", O_CREAT | O_WRONLY, 0644);
-    ASSERT_GE(f, 0);
-    EXPECT_EQ(write(f, "outside", 7), 7);
-    close(f);
-    close(out);
-    int in = make_chain(open(w.root.c_str(), O_RDONLY | O_DIRECTORY), names);
-    ASSERT_GE(in, 0) << strerror(errno);
-    f = openat(in, "f", O_CREAT | O_WRONLY, 0644);
-    ASSERT_GE(f, 0);
-    EXPECT_EQ(write(f, "inside", 6), 6);
-    close(f);
-    close(in);
+    // The same names below the root and, from the third on, outside; f at the bottom of each.
+    auto tree = [](const std::string &top, const std::vector<std::string> &dirs,
+                   const std::string &content) {
+        int bottom = chain(open(top.c_str(), O_RDONLY | O_DIRECTORY), dirs, true);
+        ASSERT_GE(bottom, 0) << strerror(errno);
+        int f = openat(bottom, "f", O_CREAT | O_WRONLY, 0644);
+        close(bottom);
+        ASSERT_GE(f, 0);
+        EXPECT_EQ(write(f, content.data(), content.size()), static_cast<ssize_t>(content.size()));
+        close(f);
+    };
+    ASSERT_NO_FATAL_FAILURE(tree(outside, below, "outside"));
+    ASSERT_NO_FATAL_FAILURE(tree(w.root, names, "inside"));
+    int f;
 
-    int deep = walk_chain(open(w.mnt.c_str(), O_RDONLY | O_DIRECTORY), names);
+    int deep = chain(open(w.mnt.c_str(), O_RDONLY | O_DIRECTORY), names, false);
     ASSERT_GE(deep, 0) << strerror(errno);
     char buf[16] = {};
     f = openat(deep, "f", O_RDONLY);
@@ -877,8 +868,7 @@ TEST_F(PassThrough, SymlinkSwappedIntoAPathBeyondPathMaxIsNeverFollowed) {
     close(f);
 
     // Directly in the root: the second directory moves away, a link to outside takes its name.
-    int first = openat(open(w.root.c_str(), O_RDONLY | O_DIRECTORY), names[0].c_str(),
-                       O_RDONLY | O_DIRECTORY);
+    int first = chain(open(w.root.c_str(), O_RDONLY | O_DIRECTORY), {names[0]}, false);
     ASSERT_GE(first, 0);
     ASSERT_EQ(renameat(first, names[1].c_str(), first, "away"), 0);
     ASSERT_EQ(symlinkat(outside.c_str(), first, names[1].c_str()), 0);
