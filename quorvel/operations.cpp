@@ -23,6 +23,7 @@
 #include "beneath.h"
 #include "file_handle.h"
 #include "identity.h"
+#include "kernel_names.h"
 #include "reclaim.h"
 
 // A system call's outcome as FUSE wants it: 0, or the negated errno it left.
@@ -394,7 +395,12 @@ static void *qvl_init(struct fuse_conn_info *conn) {
     auto *state = static_cast<qvl_state *>(fuse_get_context()->private_data);
     // Set by -o splice_write, before the first request.
     state->splice_replies = (conn->want & FUSE_CAP_SPLICE_WRITE) != 0;
+    kernel_names_start(*state);
     return state;
+}
+
+static void qvl_destroy(void *data) {
+    kernel_names_stop(*static_cast<qvl_state *>(data));
 }
 
 // ---- Operations table ---------------------------------------------------------------------
@@ -440,7 +446,7 @@ const struct fuse_operations qvl_oper = {
     .releasedir = qvl_releasedir,
     .fsyncdir = nullptr,
     .init = qvl_init,
-    .destroy = nullptr,
+    .destroy = qvl_destroy,
     .access = qvl_access,
     .create = qvl_create,
     .ftruncate = qvl_ftruncate,

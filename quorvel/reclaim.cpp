@@ -14,6 +14,7 @@
 
 #include "file_handle.h"
 #include "identity.h"
+#include "kernel_names.h"
 #include "log.h"
 
 int64_t device_size() {
@@ -203,6 +204,7 @@ static int delete_oldest(std::vector<qvl_file_id> &tried) {
         hook_before_delete(state->hook_fifo, path);
         int rc = delete_candidate(state->open_files, c);
         tried.push_back({c.dev, c.ino});
+        if (rc == 0) qvl_forget_name((c.dir_path + "/" + c.name).c_str());
         drop_candidate(c);
         if (rc == 0) return 0;
         if (rc < 0) {

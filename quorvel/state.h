@@ -5,13 +5,28 @@
 #define FUSE_USE_VERSION 29
 
 #include <fuse.h>
+#include <fuse/fuse_lowlevel.h>
 
 #include <pthread.h>
 #include <sys/types.h>
 
+#include <deque>
+#include <string>
+
 
 #include "identity.h"
 #include "open_files.h"
+
+// Names in the root to drop from the kernel's cache, and the thread that drops them.
+struct qvl_kernel_names {
+    pthread_mutex_t lock;
+    pthread_cond_t wake;
+    std::deque<std::string> names;
+    bool stopping;
+    bool running;
+    pthread_t thread;
+    fuse_chan *channel;
+};
 
 struct qvl_state {
     char *rootdir;                 // canonical absolute root, from realpath: for the log only
@@ -20,6 +35,7 @@ struct qvl_state {
     bool splice_replies;           // FUSE may splice a reply's data from a descriptor
     pthread_mutex_t reclaim_lock;  // one reclamation (walk + deletion) at a time
     qvl_open_files open_files;     // files open through the mount
+    qvl_kernel_names kernel_names; // names reclamation deleted, for the kernel to drop
     const char *hook_fifo;         // tests only: pause before each deletion, or null
     int fd_ceiling;                // descriptors from here on are kept for the walk
     qvl_daemon_identity daemon;    // requests run as their callers: what to return to

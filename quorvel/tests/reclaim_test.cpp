@@ -16,6 +16,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <thread>
 #include <cstring>
 
 namespace {
@@ -707,6 +709,31 @@ TEST_F(MakingRoom, UsersWritesLeaveRootsReserve) {
                                        << " of the " << reserved << " bytes kept for root";
     write_file(m("roots"), pattern(262144, 1));
     EXPECT_EQ(lstat_of(b("roots")).st_size, 262144);
+}
+
+// A file reclaimed directly in the root: the kernel, which keeps names for a long time here,
+// is told to drop the name, so that a program can make it again (a ring of fixed names).
+TEST_F(MakingRoom, ReclaimedNameInTheRootCanBeMadeAgain) {
+    ASSERT_NO_FATAL_FAILURE(make_world(w, "size=1m"));
+    qvl_launch launch;
+    launch.options = {"-o", "entry_timeout=600,attr_timeout=600"};
+    ASSERT_NO_FATAL_FAILURE(start_quorvel(w, launch));
+    old_file("cam-0", base);
+    old_file("cam-1", base + 1);
+    ASSERT_GT(fill_device(b("fill")), 0u);
+    EXPECT_EQ(lstat_of(m("cam-0")).st_size, 4096); // now in the kernel's cache
+    write_file(m("cam-2"), pattern(4096, 2));
+    ASSERT_FALSE(exists(b("cam-0")));
+    // The kernel hears of it from another thread of the daemon, a moment later.
+    int fd = -1, err = 0;
+    for (int i = 0; i < 500 && fd < 0; i++) {
+        fd = open(m("cam-0").c_str(), O_CREAT | O_WRONLY, 0644);
+        err = errno;
+        if (fd < 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_GE(fd, 0) << "the name still could not be made after 5 s: " << strerror(err);
+    if (fd >= 0) close(fd);
+    EXPECT_TRUE(exists(b("cam-0")));
 }
 
 // A daemon started with a low soft limit on descriptors raises it, and keeps some back: many
