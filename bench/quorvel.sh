@@ -2,7 +2,8 @@
 # quorvel against its peer bindfs and the bare tmpfs. Usage: bench/quorvel.sh BUILD_DIR
 #
 # Both FUSE file systems run multi-threaded with the same FUSE options on roots on one tmpfs:
-# -o big_writes, and then no options at all (quorvel's defaults against the peer's). Each
+# -o big_writes,default_permissions (quorvel always has the kernel check permissions, so the
+# peer is given the same), and then no options at all (quorvel's defaults against the peer's). Each
 # round runs every target once, in an order that turns from round to round, so that drift and
 # position hit all alike; the median of the rounds counts. Reclamation, quorvel only (the peer has nothing
 # like it): one-page files with distinct old times fill a tmpfs exactly; a writer then writes
@@ -101,11 +102,11 @@ io_round() {
   done
 }
 
-# Each round once with -o big_writes on both and once with no options at all, so that
+# Each round once with the same options on both and once with no options at all, so that
 # quorvel's defaults are measured too. The order of the targets turns with every round, so
 # that going first or last favours none of them.
 for round in $(seq "$rounds"); do
-  fuse_options=(-o big_writes)
+  fuse_options=(-o big_writes,default_permissions)
   if ((round % 3 == 1)); then io_round "" quorvel bindfs raw; fi
   if ((round % 3 == 2)); then io_round "" bindfs raw quorvel; fi
   if ((round % 3 == 0)); then io_round "" raw quorvel bindfs; fi
@@ -131,8 +132,9 @@ for files in 1000 10000; do
 done
 
 # ---- Table --------------------------------------------------------------------------------
-echo "quorvel benchmark: median of $rounds rounds, multi-threaded; FUSE options -o big_writes"
-echo "on both file systems except in the rows without options, where neither has any"
+echo "quorvel benchmark: median of $rounds rounds, multi-threaded; FUSE options -o"
+echo "big_writes,default_permissions on both file systems except in the rows without options,"
+echo "where neither has any (quorvel's defaults include default_permissions)"
 # row KEY LABEL: quorvel, bindfs and the bare tmpfs, and the ratios; a missing figure is "-".
 row() {
   local q b r
