@@ -62,14 +62,14 @@ static void restore_daemon(const qvl_identity &id) {
     }
 }
 
-int as_caller(qvl_identity &id) {
+int as_caller(qvl_identity &id, bool groups) {
     id.switched = false;
     fuse_context *ctx = fuse_get_context();
     if (!qvl_data()->daemon.as_callers || (ctx->uid == 0 && ctx->gid == 0)) return 0;
     id.uid = ctx->uid;
     id.gid = ctx->gid;
     id.groups.clear();
-    if (ctx->uid != 0) {
+    if (ctx->uid != 0 && groups) {
         // The caller's supplementary groups, as its request left them; if they cannot be
         // read, none (fewer rights, never more).
         id.groups.resize(32);

@@ -33,7 +33,10 @@ struct qvl_daemon_identity {
 bool identity_init(qvl_daemon_identity &daemon, bool as_callers);
 
 // 0 with the thread acting as the request's caller, or minus errno (nothing changed then).
-int as_caller(qvl_identity &id);
+// Without groups the caller's supplementary groups are left out (fewer rights, never more):
+// for writes to an open file, where they could only matter for a file system's reserve, and
+// reading them from /proc would cost more than the write.
+int as_caller(qvl_identity &id, bool groups = true);
 // Back to the daemon's own identity.
 void as_daemon(qvl_identity &id);
 

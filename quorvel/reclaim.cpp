@@ -278,7 +278,7 @@ static int write_rest(qvl_write_job &job) {
 static int write_reclaiming(qvl_write_job &job, const fuse_file_info *fi, const char *pass_format,
                             bool deletion_errors) {
     qvl_identity id;
-    if (int rc = as_caller(id)) return rc;
+    if (int rc = as_caller(id, false)) return rc;
     int rc = with_room([&] { return write_rest(job); },
                        [&] {
                            qvl_log(LOG_INFO, pass_format, static_cast<long>(device_size()),
