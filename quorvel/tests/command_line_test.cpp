@@ -257,8 +257,10 @@ TEST_F(CommandLine, WithoutProc) {
 
     status = run_program(
         {"/usr/bin/unshare", "-m", "--propagation", "private", "/bin/sh", "-c",
-         "set -e; umount -l /proc; " + bin + " " + w.root + " " + w.mnt +
-             "; python3 -c 'import os; os.truncate(\"" + w.mnt + "/f\", 4)'; umount " + w.mnt},
+         // The mount lives in the namespace alone: it is always unmounted there, which ends
+         // the daemon.
+         "umount -l /proc && " + bin + " " + w.root + " " + w.mnt + " || exit 1; perl -e 'truncate(\"" +
+             w.mnt + "/f\", 4) or die \"$!\\n\"'; rc=$?; umount " + w.mnt + "; exit $rc"},
         err, "", 30, &text);
     EXPECT_TRUE(exited_with(status, 0)) << "wait status " << status << ": " << err;
     EXPECT_EQ(read_file(w.root + "/f"), "0123");
