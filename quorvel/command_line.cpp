@@ -130,6 +130,9 @@ void print_help(const char *program) {
           "    -o allow_dev           let device nodes under the root be opened\n"
           "Always on: default_permissions, use_ino, readdir_ino and 128 KiB write requests\n"
           "(big_writes).\n"
+          "On unless turned off: auto_cache with ac_attr_timeout=0 (a file's pages stay\n"
+          "cached across opens while its size and modification time stay; noauto_cache)\n"
+          "and splice_write (no_splice_write).\n"
           "\n",
           stdout);
     fuse_prints(program, "-ho");
