@@ -26,6 +26,7 @@ void kernel_names_start(qvl_state &state) {
     qvl_kernel_names &k = state.kernel_names;
     pthread_mutex_init(&k.lock, nullptr);
     pthread_cond_init(&k.wake, nullptr);
+    k.started = true;
     k.stopping = false;
     fuse_session *session = fuse_get_session(fuse_get_context()->fuse);
     k.channel = session != nullptr ? fuse_session_next_chan(session, nullptr) : nullptr;
@@ -34,6 +35,8 @@ void kernel_names_start(qvl_state &state) {
 
 void kernel_names_stop(qvl_state &state) {
     qvl_kernel_names &k = state.kernel_names;
+    if (!k.started) return; // the file system never came up
+    k.started = false;
     pthread_mutex_lock(&k.lock);
     k.stopping = true;
     k.names.clear();

@@ -11,9 +11,10 @@
 
 struct qvl_state;
 
-// In the file system's init and destroy: the thread that tells the kernel. A request must not
-// tell it itself: the kernel takes the directory's lock first, which the request that is being
-// served may hold.
+// The thread that tells the kernel: started in the file system's init, stopped once the
+// request loop is over, before the channel to the kernel goes (FUSE's destroy comes too
+// late). A request must not tell the kernel itself: the kernel takes the directory's lock
+// first, which the request that is being served may hold.
 void kernel_names_start(qvl_state &state);
 void kernel_names_stop(qvl_state &state);
 

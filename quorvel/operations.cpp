@@ -390,7 +390,7 @@ static int qvl_releasedir(const char *, struct fuse_file_info *fi) {
     return 0;
 }
 
-// Keeps the state record given to fuse_main_real as the private data of every request.
+// Keeps the state record given to fuse_setup as the private data of every request.
 static void *qvl_init(struct fuse_conn_info *conn) {
     auto *state = static_cast<qvl_state *>(fuse_get_context()->private_data);
     // Set by -o splice_write, before the first request.
@@ -399,9 +399,6 @@ static void *qvl_init(struct fuse_conn_info *conn) {
     return state;
 }
 
-static void qvl_destroy(void *data) {
-    kernel_names_stop(*static_cast<qvl_state *>(data));
-}
 
 // ---- Operations table ---------------------------------------------------------------------
 
@@ -446,7 +443,7 @@ const struct fuse_operations qvl_oper = {
     .releasedir = qvl_releasedir,
     .fsyncdir = nullptr,
     .init = qvl_init,
-    .destroy = qvl_destroy,
+    .destroy = nullptr,
     .access = qvl_access,
     .create = qvl_create,
     .ftruncate = qvl_ftruncate,

@@ -23,6 +23,7 @@
 #include "beneath.h"
 #include "command_line.h"
 #include "identity.h"
+#include "kernel_names.h"
 #include "log.h"
 #include "operations.h"
 #include "state.h"
@@ -111,6 +112,22 @@ static int descriptor_ceiling() {
                                       : static_cast<int>(lim.rlim_cur / 2);
 }
 
+// Mounts, serves until the file system is unmounted, and unmounts; the exit status. What
+// fuse_main would do, with one step between the end of the request loop and the release of
+// the channel to the kernel: the thread that tells the kernel of reclaimed names is stopped
+// while the channel it writes to still exists.
+static int serve(int argc, char **argv, qvl_state *state) {
+    char *mount_point = nullptr;
+    int multithreaded = 0;
+    fuse *f = fuse_setup(argc, argv, &qvl_oper, sizeof(qvl_oper), &mount_point, &multithreaded,
+                         state);
+    if (f == nullptr) return 1;
+    int rc = multithreaded ? fuse_loop_mt(f) : fuse_loop(f);
+    kernel_names_stop(*state);
+    fuse_teardown(f, mount_point);
+    return rc == -1 ? 1 : 0;
+}
+
 int main(int argc, char *argv[]) {
     qvl_command_line cl;
     bool complete = parse_command_line(argc, argv, cl);
@@ -176,7 +193,7 @@ int main(int argc, char *argv[]) {
     mallopt(M_MMAP_THRESHOLD, 1 << 20);
     mallopt(M_TRIM_THRESHOLD, 8 << 20);
 
-    int rc = fuse_main_real(fuse_argc, fuse_args.data(), &qvl_oper, sizeof(qvl_oper), state);
+    int rc = serve(fuse_argc, fuse_args.data(), state);
 
     // The request loop is over; release what the mount used so a leak checker sees no loss.
     open_files_destroy(state->open_files);

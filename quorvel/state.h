@@ -22,8 +22,9 @@ struct qvl_kernel_names {
     pthread_mutex_t lock;
     pthread_cond_t wake;
     std::deque<std::string> names;
+    bool started; // lock and wake are set up
     bool stopping;
-    bool running;
+    bool running; // thread runs
     pthread_t thread;
     fuse_chan *channel;
 };
