@@ -3,6 +3,7 @@
 #include "play/runs.h"
 
 #include "play/player.h"
+#include "play/rival.h"
 #include "play/scores.h"
 #include "play/status.h"
 #include "shell/platform.h"
@@ -86,7 +87,8 @@ void timed_run_check(const course &run, actor *a, int16_t old_x, int16_t old_y) 
             *run.active = false;
             run_time = minus(finish_time, run_start_time);
             run_end();
-            high_score_enter(run.key, run_time, true);
+            const int place = high_score_enter(run.key, run_time, true);
+            rival_run_finished(static_cast<int>(&run - courses), run_time, place == 0);
             return;
         }
         if (y <= START_Y) {
