@@ -187,8 +187,14 @@ int gamepad_mappings_load() {
     const std::string path = config_directory() + "/vokmar/gamecontrollerdb.txt";
     if (access(path.c_str(), F_OK) != 0) return 0;
     const int added = SDL_GameControllerAddMappingsFromFile(path.c_str());
-    if (added < 0)
+    if (added < 0) {
         std::fprintf(stderr, "vokmar: %s: %s\n", path.c_str(), SDL_GetError());
+        return added;
+    }
+    // SDL told of the pads plugged in so far before their mappings were known, as joysticks
+    // only: those that are controllers now are taken up here.
+    for (int i = 0; i < SDL_NumJoysticks(); ++i)
+        if (SDL_IsGameController(i)) pad_open(i, false);
     return added;
 }
 

@@ -80,8 +80,8 @@ void complain(std::vector<std::string> &complaints, const std::string &line) {
         complaints.push_back(line);
 }
 
-// The keys of a list of names; the unknown ones complained of when `entry` names the action
-// whose entry they are in.
+// The keys of a list of names; the unknown ones complained of as being in the entry of
+// action `entry`.
 std::vector<SDL_Keycode> keys_named(const std::vector<std::string> &names, const char *entry,
                                     std::vector<std::string> &complaints) {
     std::vector<SDL_Keycode> keys;
@@ -89,10 +89,18 @@ std::vector<SDL_Keycode> keys_named(const std::vector<std::string> &names, const
         const SDL_Keycode k = SDL_GetKeyFromName(n.c_str());
         if (k != SDLK_UNKNOWN)
             keys.push_back(k);
-        else if (entry != nullptr)
+        else
             complain(complaints, "vokmar: zindle.ini [Keys] " + std::string(entry) +
                                      ": there is no key named \"" + n + "\"; it is ignored");
     }
+    return keys;
+}
+
+// The keys an action has without an entry (names of the table, all known to SDL).
+std::vector<SDL_Keycode> own_keys(int action) {
+    std::vector<SDL_Keycode> keys;
+    for (const std::string &n : names_in(KEY_ACTIONS[action].defaults))
+        keys.push_back(SDL_GetKeyFromName(n.c_str()));
     return keys;
 }
 
@@ -120,17 +128,10 @@ void key_bindings_set(const std::vector<std::pair<std::string, std::string>> &en
             given[a] = &value;
     }
     std::vector<std::vector<SDL_Keycode>> wanted(KEY_ACTION_COUNT);
-    for (int a = 0; a < KEY_ACTION_COUNT; ++a) {
-        const std::vector<SDL_Keycode> own =
-            keys_named(names_in(KEY_ACTIONS[a].defaults), nullptr, complaints);
-        if (given[a] == nullptr) {
-            wanted[a] = own;
-            continue;
-        }
-        const std::vector<std::string> names = names_in(*given[a]);
-        wanted[a] = keys_named(names, KEY_ACTIONS[a].name, complaints);
-        if (wanted[a].empty() && !names.empty()) wanted[a] = own;
-    }
+    for (int a = 0; a < KEY_ACTION_COUNT; ++a)
+        wanted[a] = given[a] == nullptr
+                        ? own_keys(a)
+                        : keys_named(names_in(*given[a]), KEY_ACTIONS[a].name, complaints);
     // The actions the profile leaves alone keep their keys first; an entry cannot take one.
     bindings.clear();
     bindings_made = true;
@@ -151,6 +152,16 @@ void key_bindings_set(const std::vector<std::pair<std::string, std::string>> &en
                 bindings.push_back(key_binding{k, a});
             }
         }
+    // An action whose keys from the profile were all refused keeps those of its own that are
+    // free, rather than none; only an empty entry takes every key away.
+    for (int a = 0; a < KEY_ACTION_COUNT; ++a) {
+        if (given[a] == nullptr || names_in(*given[a]).empty() ||
+            std::any_of(bindings.begin(), bindings.end(),
+                        [a](const key_binding &b) { return b.action == a; }))
+            continue;
+        for (const SDL_Keycode k : own_keys(a))
+            if (bound_action(k) < 0) bindings.push_back(key_binding{k, a});
+    }
 }
 
 void key_bindings_read() {

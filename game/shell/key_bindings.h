@@ -18,8 +18,9 @@ extern const int KEY_ACTION_COUNT;
 
 // Sets the keys from the entries of the [Keys] section (action name, value), in file order.
 // An unknown action or key name is left out, a key that another action has already is
-// refused; `complaints` gets one line about each, without repeats. An entry whose names are
-// all unknown keeps the action's own keys; an empty entry leaves the action without a key.
+// refused; `complaints` gets one line about each, without repeats. An entry that gives its
+// action no key at all (every name unknown or refused) keeps the action's own keys where they
+// are free; only an empty entry leaves the action without a key.
 void key_bindings_set(const std::vector<std::pair<std::string, std::string>> &entries,
                       std::vector<std::string> &complaints);
 // The keys as the profile has them, the complaints written to standard error.
