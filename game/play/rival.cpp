@@ -258,7 +258,7 @@ void rival_tick() {
     frame_record();
 }
 
-void rival_run_finished(int course, int32_t time, bool best) {
+void rival_run_finished(int course, int32_t time) {
     if (!recording_on || course != recording.course) return;
     recording_on = false;
     gates_record();
@@ -268,7 +268,10 @@ void rival_run_finished(int course, int32_t time, bool best) {
         gap_ms = time - replay.time;
         gap_known = true;
     }
-    if (!best) return;
+}
+
+void rival_best_keep(int course) {
+    if (recording_on || course != recording.course || recording.time <= 0) return;
     if (!data_file_write(run_file_name(course), run_recording_format(recording)))
         std::fprintf(stderr, "vokmar: the best %s run could not be saved (%s)\n", run_name(course),
                      run_file_name(course));
