@@ -26,6 +26,8 @@ constexpr char FILE_MAGIC[] = "vokmar-run";
 run_recording recording;
 bool recording_on;
 const placement *gate_seen; // next_gate as the last tick left it
+// The run crossed its finish line in this tick; and it is the new best of its table.
+bool finishing, keep;
 
 // The best of each course as read from its file (or made since); `loaded` once it was read.
 run_recording bests[TIMED_COURSES];
@@ -111,6 +113,21 @@ void run_begin(int course) {
         replay = best;
         replay_index = 0;
     }
+}
+
+// The tick that crossed the finish line is the recording's last; kept as the best when it is.
+void run_close() {
+    gates_record();
+    frame_record();
+    recording_on = finishing = false;
+    if (!keep) return;
+    keep = false;
+    const int course = recording.course;
+    if (!data_file_write(run_file_name(course), run_recording_format(recording)))
+        std::fprintf(stderr, "vokmar: the best %s run could not be saved (%s)\n", run_name(course),
+                     run_file_name(course));
+    bests[course] = recording;
+    loaded[course] = true;
 }
 
 // ---- The file's text ----
@@ -241,6 +258,7 @@ bool run_recording_parse(const std::string &text, int course, run_recording &r,
 }
 
 void rival_tick() {
+    if (finishing) run_close();
     const int active = timed_course_active();
     if (recording_on && active != recording.course) {
         // Left across the start line or a new game: the run and its replay are over.
@@ -260,9 +278,7 @@ void rival_tick() {
 
 void rival_run_finished(int course, int32_t time) {
     if (!recording_on || course != recording.course) return;
-    recording_on = false;
-    gates_record();
-    frame_record(); // the tick that crossed the line
+    finishing = true;
     recording.time = time;
     if (replay.course == course) {
         gap_ms = time - replay.time;
@@ -271,16 +287,11 @@ void rival_run_finished(int course, int32_t time) {
 }
 
 void rival_best_keep(int course) {
-    if (recording_on || course != recording.course || recording.time <= 0) return;
-    if (!data_file_write(run_file_name(course), run_recording_format(recording)))
-        std::fprintf(stderr, "vokmar: the best %s run could not be saved (%s)\n", run_name(course),
-                     run_file_name(course));
-    bests[course] = recording;
-    loaded[course] = true;
+    if (finishing && course == recording.course) keep = true;
 }
 
 void rival_reset() {
-    recording_on = false;
+    recording_on = finishing = keep = false;
     replay_index = -1;
     replay.course = -1;
     gap_known = false;

@@ -48,10 +48,11 @@ extern bool rival_enabled;
 // After every tick: records the player during a timed run, starts the replay when a run with a
 // saved best is entered and steps it.
 void rival_tick();
-// From the run checks, when a timed run has crossed its finish line with `time`: the recording
-// ends and the gap to the rival is the gap at the finish.
+// From the run checks, when a timed run has crossed its finish line with `time`: the gap to the
+// rival is the gap at the finish, and the recording ends with this tick.
 void rival_run_finished(int course, int32_t time);
-// The run just finished is the new best of its table: it becomes the course's rival, saved.
+// The run just finished is the new best of its table: at the end of the tick it becomes the
+// course's rival, saved.
 void rival_best_keep(int course);
 // A new game: no run, no replay, no gap.
 void rival_reset();

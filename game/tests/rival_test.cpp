@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -210,7 +211,8 @@ struct scripted_run {
     bool finished = false;
 };
 
-scripted_run slalom_skied() {
+// `each_tick` runs after every tick of it, as the shell's drawing would.
+scripted_run slalom_skied(const std::function<void()> &each_tick = [] {}) {
     scripted_run s;
     test_clock = 777;
     EXPECT_TRUE(game_reset());
@@ -224,6 +226,7 @@ scripted_run slalom_skied() {
         test_clock += 40;
         frame_tick();
         rival_tick();
+        each_tick();
         s.looks.push_back(look_now());
         began = began || slalom_active;
         if (!began) continue;
@@ -319,28 +322,17 @@ TEST_F(RivalGame, ThePanelGapAgainstAKnownRecording) {
     rival_bests_forget();
 
     // Up to the first gate there is no gap; after it, the player is 0.42 s behind.
-    test_clock = 777;
-    ASSERT_TRUE(game_reset());
-    ASSERT_TRUE(new_game());
-    rival_reset();
-    actor_move(player_actor, -448, 600, 0);
-    player_down();
     int32_t gap = 0;
     bool behind_seen = false;
-    for (int t = 0; t < 3000 && player_actor != nullptr; ++t) {
-        if (slalom_active) push_down();
-        test_clock += 40;
-        frame_tick();
-        rival_tick();
-        if (slalom_active && rival_gap(gap)) {
-            EXPECT_EQ(gap, 420);
-            status_texts panel = status_values();
-            EXPECT_STREQ(panel.line[STATUS_GAP_LINE], "      +0.42");
-            EXPECT_GT(panel.gap, 0) << "behind: drawn in red";
-            behind_seen = true;
-        }
-        if (behind_seen && !slalom_active) break;
-    }
+    const scripted_run again = slalom_skied([&] {
+        if (!slalom_active || !rival_gap(gap)) return;
+        EXPECT_EQ(gap, 420);
+        const status_texts panel = status_values();
+        EXPECT_STREQ(panel.line[STATUS_GAP_LINE], "      +0.42");
+        EXPECT_GT(panel.gap, 0) << "behind: drawn in red";
+        behind_seen = true;
+    });
+    ASSERT_TRUE(again.finished);
     ASSERT_TRUE(behind_seen);
     ASSERT_FALSE(slalom_active) << "finished";
     ASSERT_TRUE(rival_gap(gap));
