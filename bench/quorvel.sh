@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # quorvel against its peer bindfs and the bare tmpfs. Usage: bench/quorvel.sh BUILD_DIR
 #
-# Both FUSE file systems run multi-threaded with the same FUSE options on roots on one tmpfs:
-# -o big_writes, and then no options at all (quorvel's defaults against the peer's). Each
+# The two FUSE file systems run on roots on one tmpfs, first both multi-threaded with the same
+# FUSE options (-o big_writes), then each with its defaults and no options at all: quorvel
+# multi-threaded, the peer single-threaded, as each starts when nothing is asked. Each
 # round runs every target once, in an order that turns from round to round, so that drift and
 # position hit all alike; the median of the rounds counts. Reclamation, quorvel only (the peer has nothing
 # like it): one-page files with distinct old times fill a tmpfs exactly; a writer then writes
@@ -17,6 +18,7 @@ seq_mib=256
 small_count=5000
 reclaim_seconds=2
 fuse_options=()  # the FUSE options of the rows being measured, set before each set of rows
+peer_threads=()  # --multithreaded for the peer where both run multi-threaded
 
 if [ "$(id -u)" -ne 0 ]; then
   echo "quorvel benchmark skipped: it mounts tmpfs and FUSE file systems and needs root"
@@ -50,7 +52,7 @@ mount_target() {
   mkdir -p "$mnt"
   case $target in
     quorvel) "$quorvel" "${fuse_options[@]}" "$root" "$mnt" 2>/dev/null ;;
-    bindfs) bindfs --no-allow-other --multithreaded "${fuse_options[@]}" "$root" "$mnt" ;;
+    bindfs) bindfs --no-allow-other "${peer_threads[@]}" "${fuse_options[@]}" "$root" "$mnt" ;;
     raw) echo "$root"; return ;;
   esac
   wait_mounted "$mnt" 1
@@ -82,8 +84,10 @@ mkdir -p "$work/dev"
 mount -t tmpfs -o size=1g tmpfs "$work/dev"
 for t in "${targets[@]}"; do mkdir -p "$work/dev/$t"; done
 
-# io_round PREFIX TARGET...: one round of the three workloads on each target, with the FUSE
-# options in fuse_options; the figures go to rows named PREFIX + workload.
+# io_round PREFIX TARGET...: one round of the workloads on each target, with the FUSE options
+# in fuse_options; the figures go to rows named PREFIX + workload. The first read of the file
+# just written is cold (nothing of it is cached through the mount); the read after it is of a
+# file read once already.
 io_round() {
   local prefix=$1 t dir
   shift
@@ -94,6 +98,7 @@ io_round() {
     for _ in 1 2 3; do
       keep "${prefix}seqwrite" "$t" "$("$helper" seqwrite "$dir/seq.bin" "$seq_mib")"
       keep "${prefix}seqread" "$t" "$("$helper" seqread "$dir/seq.bin")"
+      keep "${prefix}warmread" "$t" "$("$helper" warmread "$dir/seq.bin")"
       rm -f "$dir/seq.bin"
     done
     keep "${prefix}smallfiles" "$t" "$("$helper" smallfiles "$dir" "$small_count")"
@@ -105,11 +110,11 @@ io_round() {
 # quorvel's defaults are measured too. The order of the targets turns with every round, so
 # that going first or last favours none of them.
 for round in $(seq "$rounds"); do
-  fuse_options=(-o big_writes)
+  fuse_options=(-o big_writes) peer_threads=(--multithreaded)
   if ((round % 3 == 1)); then io_round "" quorvel bindfs raw; fi
   if ((round % 3 == 2)); then io_round "" bindfs raw quorvel; fi
   if ((round % 3 == 0)); then io_round "" raw quorvel bindfs; fi
-  fuse_options=()
+  fuse_options=() peer_threads=()
   if ((round % 2)); then io_round plain- quorvel bindfs; else io_round plain- bindfs quorvel; fi
 done
 umount "$work/dev"
@@ -131,12 +136,13 @@ for files in 1000 10000; do
 done
 
 # ---- Table --------------------------------------------------------------------------------
-echo "quorvel benchmark: median of $rounds rounds, multi-threaded; FUSE options -o big_writes"
-echo "on both file systems except in the rows without options, where neither has any"
+echo "quorvel benchmark: median of $rounds rounds; both multi-threaded with -o big_writes except"
+echo "in the rows without options, where each runs as it starts by default (the peer single-threaded)"
 # row KEY LABEL: quorvel, bindfs and the bare tmpfs, and the ratios; a missing figure is "-".
 row() {
   local q b r
   q=$(median "$1|quorvel") b=$(median "$1|bindfs") r=$(median "$1|raw")
+  [ -n "$r" ] || r=$(median "${1#plain-}|raw") # the bare tmpfs has no options to leave out
   awk -v l="$2" -v q="$q" -v b="$b" -v r="$r" 'function f(v, w, p) {
       return v == "" ? sprintf("%" w "s", "-") : sprintf("%" w "." p "f", v) }
     BEGIN { printf "%-44s %s %s %s %s %s\n", l, f(q, 10, 1), f(b, 10, 1), f(r, 10, 1),
@@ -146,9 +152,11 @@ row() {
 printf '%-44s %10s %10s %10s %14s %11s\n' row quorvel bindfs raw quorvel/bindfs quorvel/raw
 row seqwrite "sequential write, 1 MiB writes (MiB/s)"
 row seqread "sequential read, 1 MiB reads (MiB/s)"
+row warmread "the same file read again (MiB/s)"
 row smallfiles "create+stat+unlink, $small_count files (files/s)"
 row plain-seqwrite "without options: sequential write (MiB/s)"
 row plain-seqread "without options: sequential read (MiB/s)"
+row plain-warmread "without options: the same file read again (MiB/s)"
 row plain-smallfiles "without options: create+stat+unlink (files/s)"
 row reclaim1000 "reclamation passes, 1,000 files (passes/s)"
 row reclaim10000 "reclamation passes, 10,000 files (passes/s)"

@@ -3,6 +3,7 @@
 //
 //   quorvel_bench seqwrite FILE MIB          sequential 1 MiB writes   -> MiB/s
 //   quorvel_bench seqread FILE               sequential 1 MiB reads    -> MiB/s
+//   quorvel_bench warmread FILE              the same, of a file just read once -> MiB/s
 //   quorvel_bench smallfiles DIR COUNT       create+stat+unlink        -> files/s
 //   quorvel_bench populate DIR COUNT         one-page files with old, distinct mtimes,
 //                                            then whatever room is left filled
@@ -49,7 +50,8 @@ int seq_write(const char *file, long mib) {
     return 0;
 }
 
-int seq_read(const char *file) {
+// One open, the whole file in 1 MiB reads, and the close; MiB/s.
+double read_through(const char *file) {
     std::vector<char> block(1 << 20);
     auto start = clock_type::now();
     int fd = open(file, O_RDONLY);
@@ -62,7 +64,19 @@ int seq_read(const char *file) {
         total += n;
     }
     close(fd);
-    printf("%.1f\n", static_cast<double>(total) / (1 << 20) / seconds_since(start));
+    return static_cast<double>(total) / (1 << 20) / seconds_since(start);
+}
+
+int seq_read(const char *file) {
+    printf("%.1f\n", read_through(file));
+    return 0;
+}
+
+// A file read again, as a recording is played back more than once: the first read brings
+// it into whatever cache the file system keeps, the second is timed.
+int warm_read(const char *file) {
+    read_through(file);
+    printf("%.1f\n", read_through(file));
     return 0;
 }
 
@@ -147,10 +161,11 @@ int main(int argc, char **argv) {
     std::string mode = argc > 1 ? argv[1] : "";
     if (mode == "seqwrite" && argc == 4) return seq_write(argv[2], atol(argv[3]));
     if (mode == "seqread" && argc == 3) return seq_read(argv[2]);
+    if (mode == "warmread" && argc == 3) return warm_read(argv[2]);
     if (mode == "smallfiles" && argc == 4) return small_files(argv[2], atol(argv[3]));
     if (mode == "populate" && argc == 4) return populate(argv[2], atol(argv[3]));
     if (mode == "reclaim" && argc == 4) return reclaim(argv[2], atof(argv[3]));
-    fprintf(stderr, "usage: quorvel_bench seqwrite FILE MIB | seqread FILE | smallfiles DIR N |\n"
-                    "       populate DIR N | reclaim DIR SECONDS\n");
+    fprintf(stderr, "usage: quorvel_bench seqwrite FILE MIB | seqread FILE | warmread FILE |\n"
+                    "       smallfiles DIR N | populate DIR N | reclaim DIR SECONDS\n");
     return 2;
 }

@@ -91,6 +91,9 @@ void print_help(const char *program) {
           "                           default_permissions, and new files belong to their\n"
           "                           creators when quorvel runs as root\n"
           "Always on: use_ino, readdir_ino and 128 KiB write requests (big_writes).\n"
+          "On unless turned off: auto_cache with ac_attr_timeout=0 (a file's pages stay\n"
+          "cached across opens while its size and modification time stay; noauto_cache)\n"
+          "and splice_write (no_splice_write).\n"
           "\n",
           stdout);
     fuse_prints(program, "-ho");

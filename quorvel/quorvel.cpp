@@ -41,14 +41,22 @@ static int open_root(qvl_state *state, const char *root_arg) {
 }
 
 // What FUSE is given: quorvel's defaults, then its options as the user placed them, with
-// default_permissions added to allow_other, and the mount point last. The defaults: true inode
-// numbers in stat and readdir, and write requests of up to 128 KiB (in 4 KiB requests writing
-// costs many times more; FUSE has no option to turn this off again). With allow_other every
-// local user reaches the files through this daemon, so the kernel must check each caller's
-// rights first.
+// default_permissions added to allow_other, and the mount point last. The defaults:
+// - true inode numbers in stat and readdir;
+// - write requests of up to 128 KiB (in 4 KiB requests writing costs many times more; FUSE
+//   has no option to turn this off again);
+// - a file's pages kept by the kernel from one open to the next while the file's size and
+//   modification time stay the same, both taken from the newly opened descriptor at every
+//   open (ac_attr_timeout=0), so that a file changed directly in the root is read anew at
+//   its next open, never from the pages of its old content;
+// - read replies spliced from the backing file to the kernel: the data is not copied
+//   through the daemon, which saves it one copy of the data per read request.
+// With allow_other every local user reaches the files through this daemon, so the kernel
+// must check each caller's rights first.
 static std::vector<char *> fuse_arguments(char *program, qvl_command_line &cl) {
     static char opt_flag[] = "-o";
-    static char opt_defaults[] = "use_ino,readdir_ino,big_writes";
+    static char opt_defaults[] =
+        "use_ino,readdir_ino,big_writes,auto_cache,ac_attr_timeout=0,splice_write";
     static char opt_default_permissions[] = "default_permissions";
     std::vector<char *> args = {program, opt_flag, opt_defaults};
     args.insert(args.end(), cl.options.begin(), cl.options.end());

@@ -820,6 +820,22 @@ TEST_F(Pass, ARowJudgesWithItsActorsChangeAsTheRowBegan) {
     EXPECT_TRUE(q->flags & ACTOR_CHANGED);
 }
 
+TEST_F(Pass, ARowKeepsTheRectangleItsActorHadAsTheRowBegan) {
+    // World list from the head: r1, r2, q. q is a standing wanderer (24 x 30); r1 knocks it
+    // over, so it lies in 24 x 24 from then on. r2 reaches only into the top six rows of the
+    // standing figure: it is still met in the same row, which judges q as the row began.
+    actor *q = mover_make(KIND_WANDERER, WANDERER_DOWN, 0, 100);
+    actor *r2 = place_sprite(KIND_MARKER, 54, -30, 76); // 52 x 10: rows 66 to 75
+    actor *r1 = place_sprite(KIND_TREE, 49, 20, 100);
+    ASSERT_EQ(world_list, r1);
+    ASSERT_EQ(actor_screen_rect(q).top, actor_screen_rect(r2).bottom - 6);
+    collision_pass();
+    using pair = std::pair<actor *, actor *>;
+    EXPECT_EQ(met, (std::vector<pair>{{q, r1}, {r1, q}, {q, r2}, {r2, q}}));
+    EXPECT_EQ(q->appearance, WANDERER_FALLEN);
+    EXPECT_EQ(actor_screen_rect(q).top, actor_screen_rect(r2).bottom) << "lying, it is clear of r2";
+}
+
 TEST_F(Pass, RemovedRemainsStopCountingTowardTheDensityCap) {
     // The player is older, so he acts first; 15 up and 10 below the remains, the two overlap.
     actor *p = player_make(POSE_JUMP, 0, 12, 15, 0, 0, 110);

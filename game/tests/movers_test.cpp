@@ -487,6 +487,15 @@ TEST_F(Monster, ChaseVelocityByDirection) {
          MONSTER_UP_1},
         {"a pixel beyond one view up", KIND_MONSTER_1, 0, -2060, 0, -2541, 0, -10, 0, -2061,
          MONSTER_UP_1},
+        // The zones above and below are open sideways, those left and right up and down, so a
+        // player can be further away than a 16-bit difference holds: 40,000 pixels is still
+        // ahead of the monster, not 25,536 behind it.
+        {"above, the player 40,000 to the right", KIND_MONSTER_1, -10000, -2060, 30000, -2060, 16,
+         0, 29360, -2060, MONSTER_DOWN_1},
+        {"above, the player 40,000 to the left", KIND_MONSTER_1, 30000, -2060, -10000, -2060, -16,
+         0, -9360, -2060, MONSTER_LEFT_1},
+        {"right, the player 40,000 down", KIND_MONSTER_4, 16060, -10000, 16060, 30000, 0, 26, 16060,
+         29520, MONSTER_DOWN_1},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);

@@ -27,6 +27,7 @@
 #include "sim/tick.h"
 #include "support/scores_fixture.h"
 #include "support/soak_driver.h"
+#include "support/test_deadline.h"
 #include "support/world_fixture.h"
 #include "world/actor.h"
 #include "world/camera.h"
@@ -456,23 +457,29 @@ struct soak_result {
     long other_checks = -1;
 };
 
-soak_result soak_in_child(const soak_options &o) {
+// Starts a soak in a child process; the end of the pipe its result comes through, -1 when none
+// could be started.
+int soak_in_child(const soak_options &o) {
     int pipe_ends[2];
-    soak_result r;
-    if (pipe(pipe_ends) != 0) return r;
-    const pid_t child = fork();
-    if (child == 0) {
+    if (pipe(pipe_ends) != 0) return -1;
+    if (fork() == 0) {
         close(pipe_ends[0]);
         const soak_report report = soak_run(o);
         const soak_result mine{report.fingerprint, rival_ticks_shown, report.games,
-                               report.started ? report.other_checks : -1};
+                               report.started && !report.out_of_time ? report.other_checks : -1};
         const bool sent = write(pipe_ends[1], &mine, sizeof mine) == sizeof mine;
         _exit(sent ? 0 : 1);
     }
     close(pipe_ends[1]);
-    if (child > 0 && read(pipe_ends[0], &r, sizeof r) != sizeof r) r = soak_result{};
-    close(pipe_ends[0]);
-    if (child > 0) waitpid(child, nullptr, 0);
+    return pipe_ends[0];
+}
+
+soak_result soak_result_of(int from) {
+    soak_result r;
+    if (from >= 0 && read(from, &r, sizeof r) != sizeof r) r = soak_result{};
+    if (from >= 0) close(from);
+    while (wait(nullptr) > 0) {
+    }
     return r;
 }
 
@@ -488,13 +495,19 @@ TEST(RivalSoak, TwoHundredThousandTicksAreTheSameWithAndWithoutARival) {
     soak_options without = with;
     without.after_tick = nullptr;
 
+    // The two games side by side, each in a process of its own, so that both start from the
+    // same state of this one; about a minute in the sanitizer build.
+    test_deadline_extend(300);
+    with.time_limit = without.time_limit = 240;
     testing::internal::CaptureStderr(); // each game says once that a run has no rival
-    const soak_result a = soak_in_child(with);
-    const soak_result b = soak_in_child(without);
+    const int from_with = soak_in_child(with);
+    const int from_without = soak_in_child(without);
+    const soak_result a = soak_result_of(from_with);
+    const soak_result b = soak_result_of(from_without);
     testing::internal::GetCapturedStderr();
     std::cout << "rival shown in " << a.shown << " of " << with.ticks << " ticks, " << a.games
               << " games\n";
-    ASSERT_EQ(a.other_checks, 0) << "the game with a rival ran without an internal check";
+    ASSERT_EQ(a.other_checks, 0) << "the game with a rival ran in time, without an internal check";
     ASSERT_EQ(b.other_checks, 0);
     EXPECT_GT(a.shown, 1000) << "the play raced a rival for a while";
     EXPECT_EQ(b.shown, 0);

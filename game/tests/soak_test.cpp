@@ -6,15 +6,23 @@
 
 #include "shell/platform.h"
 #include "support/soak_driver.h"
+#include "support/test_deadline.h"
 
 namespace {
 
 TEST(Soak, HundredThousandTicksOfRandomPlay) {
+    // About ten seconds in the sanitizer build. A fault that makes play slow stops it at the
+    // time limit with its figures; one that never returns from a tick is stopped later still
+    // by the test's own limit, which shows the figures last noted.
+    test_deadline_extend(100);
     soak_options options;
     options.ticks = 100000;
+    options.time_limit = 75;
+    options.progress = [](const soak_report &seen) { test_deadline_note(soak_summary(seen)); };
     const soak_report r = soak_run(options);
     std::cout << soak_summary(r);
     ASSERT_TRUE(r.started) << "the sprites could not be loaded";
+    EXPECT_FALSE(r.out_of_time) << "play stopped at the time limit after " << r.ticks << " ticks";
     EXPECT_EQ(r.ticks, options.ticks);
     EXPECT_EQ(r.other_checks, 0) << "first at tick " << r.first_other_tick << ", line "
                                  << r.first_other_line;

@@ -44,7 +44,7 @@ int errno_of(int rc) {
 struct io_variant {
     const char *name;
     const char *(*binary)();
-    const char *splice; // FUSE's splice options, or null
+    const char *splice; // FUSE's splice options, or null for the defaults
 };
 
 struct ReadWrite : PassThrough, ::testing::WithParamInterface<io_variant> {};
@@ -84,12 +84,13 @@ TEST_P(ReadWrite, DataReachesTheBackingFileAndReadsBack) {
     EXPECT_EQ(read_file(m("g")), other);
 }
 
-INSTANTIATE_TEST_SUITE_P(Handlers, ReadWrite,
-                         ::testing::Values(io_variant{"buffer_vectors", quorvel_binary, nullptr},
-                                           io_variant{"spliced", quorvel_binary,
-                                                      "splice_read,splice_write,splice_move"},
-                                           io_variant{"plain", quorvel_plain_io_binary, nullptr}),
-                         [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Handlers, ReadWrite,
+    ::testing::Values(io_variant{"buffer_vectors", quorvel_binary, "no_splice_write"},
+                      io_variant{"spliced_replies", quorvel_binary, nullptr},
+                      io_variant{"spliced", quorvel_binary, "splice_read,splice_write,splice_move"},
+                      io_variant{"plain", quorvel_plain_io_binary, nullptr}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 // ---- Files by descriptor and by path ------------------------------------------------------
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Draws the title, the signs, the banners and the chairlift (sprites 53..67)
-and the window icon, and writes them as XPM files.
+and the icon (the window's, and the desktop's 16 and 48 pixel sizes), and
+writes them as XPM files.
 
 Every text goes through pixfont, the one small font of the game's sprites;
 the title's big letters are drawn here.  Boards and cloths are filled with a
@@ -18,7 +19,8 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import pixfont  # noqa: E402
 
 from canvas import blank, fill_points, get, outline_points, put, rect  # noqa: E402
-from signs_art import chairs, icon, title, tower, version  # noqa: E402
+from signs_art import (chairs, icon, icon_16, icon_48, title, tower,  # noqa: E402
+                       version)
 from xpm import ASSETS, check, to_xpm, write_sprite  # noqa: E402
 
 # Bevel shades of the board and cloth colours: (light edge, dark edge).
@@ -269,10 +271,13 @@ def main():
     out = sys.argv[1] if len(sys.argv) > 1 else ASSETS
     for sid, c in build().items():
         write_sprite(os.path.join(out, 'sprites'), sid, c)
-    ic = icon()
-    check('icon', ic, size=(32, 32), stands=False)
-    with open(os.path.join(out, 'icon.xpm'), 'w') as f:
-        f.write(to_xpm('icon_vok_xpm', ic))
+    # the window icon, and the two desktop sizes drawn on their own
+    for name, art, side in (('icon', icon, 32), ('icon_16', icon_16, 16),
+                            ('icon_48', icon_48, 48)):
+        ic = art()
+        check(name, ic, size=(side, side), stands=False)
+        with open(os.path.join(out, name + '.xpm'), 'w') as f:
+            f.write(to_xpm(name.replace('icon', 'icon_vok') + '_xpm', ic))
 
 
 if __name__ == '__main__':

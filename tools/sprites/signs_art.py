@@ -362,15 +362,27 @@ def chairs():
 
 
 # ---------------------------------------------------------------- icon
+#
+# The icon is drawn at three sizes of its own: 32 pixels (the window icon,
+# and the art the larger desktop sizes double), 16 and 48.  Scaling the 32
+# pixel art by half or by one and a half drops or doubles single rows, which
+# tears the outlines, so the small and the middle size are pixel art of their
+# own: the same slope, fir and figure with as much detail as the size holds.
+
+
+def snow_slope(c, top):
+    """Sky above, snow below a line falling to the right, one pixel down
+    every three across, with a grey crest."""
+    for x in range(len(c[0])):
+        edge = top + x // 3
+        for y in range(edge, len(c)):
+            put(c, x, y, '.')
+        put(c, x, edge, 's')
+
 
 def icon():
     c = blank(32, 32, 'c')
-    # slope: white snow below a line falling to the right
-    for x in range(32):
-        edge = 10 + x // 3
-        for y in range(edge, 32):
-            put(c, x, y, '.')
-        put(c, x, edge, 's')
+    snow_slope(c, 10)
     # a fir on the upper left
     tree = """
 ......#......
@@ -400,4 +412,102 @@ def icon():
         put(c, x + 2, y + 1, 's')
     for x, y in ((12, 27), (11, 26), (13, 29), (10, 28)):
         put(c, x, y, 's')
+    return c
+
+
+def icon_16():
+    c = blank(16, 16, 'c')
+    snow_slope(c, 5)
+    # the fir keeps a whole outline: every row of it is drawn, none dropped
+    tree = """
+...#...
+..#g#..
+..#l#..
+.#ggg#.
+.#glg#.
+#ggggo#
+#gglgo#
+.##m##.
+...m...
+"""
+    stamp(c, tree, 0, 0, keep='.')
+    # the track, one groove running in from the left
+    for x in range(7):
+        put(c, x, 11 + x // 2, 's')
+    # the figure: hat, face, jacket with a pole, trousers, skis
+    skier = """
+..##....
+.#yy#...
+.#sr#...
+#rrrm#..
+#drrm##.
+.#nnn#.#
+.#n#nn#.
+########
+"""
+    stamp(c, skier, 7, 6, keep='.')
+    return c
+
+
+# The figure of the 48 pixel icon, drawn at that size: the same crouch, hat,
+# poles and two skis as SKIER, every part a few pixels wider.
+SKIER_48 = """
+.........###..........
+........#yyy#.........
+.......#yyyyo#........
+.......#yyyoo#........
+......##sssss##.......
+......#ssssssr#.......
+.....##rrrrrrr##......
+....#rrrrrrrrrmr#.....
+...#rrrrrrrrrrmmr#....
+...#d#rrrrrrrrmmm#....
+...#d##rrrrrrmmm#d#...
+...#d#.#rrrrrmm#.#d#..
+...#d#.#rrrrrm#...#d#.
+...#d#.#nnnnnn#....#d#
+...#d#.#nnnnnnn#....##
+....##.#nnnnnnnn#.....
+......#nnnn##nnnn#....
+.....#nnnn#..#nnnn#...
+....#nnnn#....#nnnn#..
+...#nnnn#......#nnnn#.
+.#################.##.
+..###################.
+"""
+
+
+def fir_48(c, cx):
+    """A fir of three tiers, 21 pixels across at the foot, on a trunk; its
+    outline is one pixel all round, lit from the upper left."""
+    tiers = ((0, 8, 4), (6, 15, 7), (12, 21, 9))  # first row, last row, widest half
+    body = set()
+    for y in range(1, 22):
+        half = max(((y - a) * w // (b - a) for a, b, w in tiers if a <= y <= b), default=-1)
+        body |= {(x, y) for x in range(cx - half, cx + half + 1)}
+    fill_points(c, body, 'g')
+    outline_points(c, body, '#', diagonal=False)
+    # shade down the right side, needles catching the light on the left
+    for (x, y) in body:
+        if (x + 1, y) not in body and y > 3:
+            put(c, x, y, 'o')
+    for dx, y in ((0, 4), (-1, 8), (1, 10), (-3, 11), (3, 13), (-4, 14), (0, 16),
+                  (4, 19), (-2, 20), (-6, 19)):
+        put(c, cx + dx, y, 'l')
+    rect(c, cx - 1, 23, cx + 1, 25, 'm')
+    for y in range(23, 26):
+        put(c, cx - 2, y, '#')
+        put(c, cx + 2, y, '#')
+
+
+def icon_48():
+    c = blank(48, 48, 'c')
+    snow_slope(c, 15)
+    # the track, two grooves curving in from behind the fir
+    for x in range(0, 22):
+        y = 24 + (x * x) // 27
+        put(c, x, y, 's')
+        put(c, x + 3, y, 's')
+    fir_48(c, 10)
+    stamp(c, SKIER_48, 20, 20, keep='.')
     return c

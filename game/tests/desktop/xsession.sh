@@ -15,12 +15,48 @@ export SDL_AUDIODRIVER=dummy
 failures=0
 pids=()
 
+# A game caught in an endless loop never handles its TERM: what is still there after a few
+# seconds is killed, so that the wait for it ends.
 cleanup() {
+    local p alive
     for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
+    for _ in $(seq 50); do
+        alive=""
+        for p in "${pids[@]}"; do kill -0 "$p" 2>/dev/null && alive=1; done
+        [ -z "$alive" ] && break
+        sleep 0.1
+    done
+    for p in "${pids[@]}"; do kill -KILL "$p" 2>/dev/null; done
     wait 2>/dev/null
     rm -rf "$work"
 }
 trap cleanup EXIT
+
+# Every process below the given one.
+descendants() { # pid
+    local c
+    for c in $(pgrep -P "$1"); do
+        echo "$c"
+        descendants "$c"
+    done
+}
+
+# Under the test runner a desktop test has a time limit of its own, DESKTOP_TEST_DEADLINE
+# seconds, a little inside the runner's: a game stuck in a loop, or a tool waiting on it
+# forever, then ends the test with the lines it had printed and the game's output instead of
+# a bare timeout. The test's shell is sent TERM, and so is every process below it, since the
+# shell only turns to its trap once the command it waits for has ended.
+if [ -n "${DESKTOP_TEST_DEADLINE:-}" ]; then
+    test_shell=$$
+    (
+        trap 'kill $! 2>/dev/null; exit 0' TERM
+        sleep "$DESKTOP_TEST_DEADLINE" &
+        wait $!
+        kill -TERM "$test_shell"
+        kill -TERM $(descendants "$test_shell" | grep -vx "$BASHPID") 2>/dev/null
+    ) &
+    pids+=($!)
+fi
 
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 pass() { echo "ok: $*"; }
@@ -99,6 +135,12 @@ process_ends() {
 }
 
 shot() { import -window root "$artefacts/$1.png"; }
+
+out_of_time() {
+    fail "the test ends within its limit of $DESKTOP_TEST_DEADLINE s (stopped there)"
+    finish
+}
+trap out_of_time TERM
 
 finish() {
     if [ "$failures" -ne 0 ]; then

@@ -36,7 +36,10 @@ void strings_ready() {
 std::string config_home_fresh() {
     char dir[] = "/tmp/vokmar-config-XXXXXX";
     if (mkdtemp(dir) == nullptr) std::abort();
-    if (made_directories.empty()) std::atexit(remove_made);
+    if (made_directories.empty()) {
+        std::atexit(remove_made);
+        std::at_quick_exit(remove_made); // a test stopped at its time limit leaves them too
+    }
     made_directories.emplace_back(dir);
     setenv("XDG_CONFIG_HOME", dir, 1);
     return dir;

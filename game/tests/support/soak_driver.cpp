@@ -238,6 +238,10 @@ void world_fold(fingerprint_fold &f) {
     painted_rects_clear();
 }
 
+double seconds_since(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
 } // namespace
 
 soak_report soak_run(const soak_options &o) {
@@ -268,6 +272,14 @@ soak_report soak_run(const soak_options &o) {
     long without_player = 0;
     for (long t = 0; r.started && t < o.ticks; ++t) {
         current_tick = t;
+        if (o.time_limit > 0 && seconds_since(started) > o.time_limit) {
+            r.out_of_time = true;
+            break;
+        }
+        if (o.progress != nullptr && t % o.progress_every == 0) {
+            r.seconds = seconds_since(started);
+            o.progress(r);
+        }
         if (d.below(1500) == 0) {
             window_make(o.min_width + d.below(o.max_width - o.min_width + 1),
                         o.min_height + d.below(o.max_height - o.min_height + 1));
@@ -315,7 +327,7 @@ soak_report soak_run(const soak_options &o) {
     sprites_release(); // forgets the window surface but does not free it
     surface_destroy(window);
     fast_mode = false;
-    r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    r.seconds = seconds_since(started);
     return r;
 }
 
@@ -323,8 +335,9 @@ std::string soak_summary(const soak_report &r) {
     static const char *const names[10] = {"",      "crash",      "take-off", "bark",   "landing",
                                           "board", "knock-down", "catch",    "puddle", "roar"};
     std::ostringstream out;
-    out << "ticks " << r.ticks << " in " << r.seconds << " s, games " << r.games << ", resizes "
-        << r.resizes << ", crowds " << r.crowds << "\n";
+    out << "ticks " << r.ticks << " in " << r.seconds << " s"
+        << (r.out_of_time ? " (stopped at the time limit)" : "") << ", games " << r.games
+        << ", resizes " << r.resizes << ", crowds " << r.crowds << "\n";
     out << "internal checks: pool exhausted " << r.pool_exhausted << ", other " << r.other_checks;
     if (r.other_checks > 0)
         out << " (first: line " << r.first_other_line << " at tick " << r.first_other_tick << ")";

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 
+struct soak_report;
+
 struct soak_options {
     long ticks = 100000;
     uint32_t seed = 20240611;
@@ -20,6 +22,12 @@ struct soak_options {
     // the run state and the rectangles the tick painted (cleared after each tick, as the
     // shell's update does).
     bool fingerprint = false;
+    // Play stops early once this many seconds have passed (0: no limit), so that a world made
+    // slow by a fault ends with its figures instead of running on.
+    double time_limit = 0;
+    // Called every progress_every ticks with the figures so far, when set.
+    void (*progress)(const soak_report &r) = nullptr;
+    long progress_every = 100;
 };
 
 struct soak_report {
@@ -35,11 +43,12 @@ struct soak_report {
     long invariant_breaks = 0; // ticks after which pool_invariant_violation() was not empty
     std::string first_invariant_break;
     long first_invariant_tick = -1;
-    long sounds[10] = {}; // requests by sound id
-    int most_actors = 0;  // longest world list seen after a tick
+    long sounds[10] = {};  // requests by sound id
+    int most_actors = 0;   // longest world list seen after a tick
     long max_distance = 0; // farthest the player got from the start, in pixels along one axis
     double seconds = 0;
     uint64_t fingerprint = 0;
+    bool out_of_time = false; // stopped at the time limit
 };
 
 soak_report soak_run(const soak_options &options);

@@ -49,8 +49,9 @@ void pool_fill() {
 }
 
 int world_list_length() {
+    // A list that loops is counted only until it is plainly longer than the pool.
     int n = 0;
-    for (actor *a = world_list; a != nullptr; a = a->next)
+    for (actor *a = world_list; a != nullptr && n <= ACTOR_POOL_SIZE; a = a->next)
         ++n;
     return n;
 }

@@ -32,5 +32,6 @@ void pool_fill();
 // else a description of what is wrong.
 std::string pool_invariant_violation();
 
-// Number of records in the world list.
+// Number of records in the world list; more than the pool holds (a list that loops) shows as
+// one more than the pool.
 int world_list_length();
