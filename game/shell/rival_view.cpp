@@ -80,8 +80,9 @@ void rival_overlay_put(SDL_Rect *rects, int &n, bool whole) {
     bool touched = whole;
     for (int i = 0; i < n && !touched; ++i)
         touched = meets(rects[i], at);
-    // Where it was, the surface holds the world again: sending it erases the old figure.
-    if (shown && moved) rects[n++] = shown_at;
+    // Where it was, the surface holds the world again: sending it erases the old figure. An
+    // update of the whole window needs neither rectangle.
+    if (shown && moved && !whole) rects[n++] = shown_at;
     shown = visible;
     shown_at = at;
     shown_sprite = f.sprite_id;
@@ -90,7 +91,7 @@ void rival_overlay_put(SDL_Rect *rects, int &n, bool whole) {
     drawn_at = at;
     lifted = false;
     figure_draw(f);
-    if (moved) rects[n++] = at;
+    if (moved && !whole) rects[n++] = at;
 }
 
 void rival_overlay_lift() {

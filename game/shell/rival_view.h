@@ -7,7 +7,7 @@
 
 // Before an update of the rectangles rects[0..n): draws the rival where it is now, if it is to
 // be seen, and adds to rects what the screen needs besides (where it was and where it is; room
-// for two more). `whole`: the update sends the whole window.
+// for two more). `whole`: the update sends the whole window, and rects may be null.
 void rival_overlay_put(SDL_Rect *rects, int &n, bool whole);
 // After the update: the window's surface without the rival again.
 void rival_overlay_lift();
