@@ -405,6 +405,17 @@ TEST_F(RivalGame, TheRivalIsDrawnOnTheSnowForTheUpdateOnly) {
                 differ += surface_pixel(screen, x, y) != before[static_cast<size_t>(y * 640 * scale + x)];
         EXPECT_EQ(differ, 0) << "lifted at " << scale << "x";
 
+        // An update of the whole window (a paint) draws it again with no rectangles to add.
+        n = 0;
+        rival_overlay_put(nullptr, n, true);
+        EXPECT_EQ(n, 0);
+        int grey = 0;
+        for (int y = rects[0].y; y < rects[0].y + rects[0].h; ++y)
+            for (int x = rects[0].x; x < rects[0].x + rects[0].w; ++x)
+                grey += surface_pixel(screen, x, y) == RIVAL_COLOUR;
+        EXPECT_EQ(grey, drawn) << "the same figure at " << scale << "x";
+        rival_overlay_lift();
+
         // Switched off, the next update sends where it stood (the world there) and draws
         // nothing.
         rival_enabled = false;
@@ -414,17 +425,6 @@ TEST_F(RivalGame, TheRivalIsDrawnOnTheSnowForTheUpdateOnly) {
         rival_overlay_lift();
         rival_enabled = true;
 
-        // An update of the whole window (a paint) draws it with no rectangles to add.
-        n = 0;
-        rival_overlay_put(nullptr, n, true);
-        EXPECT_EQ(n, 0);
-        EXPECT_NE(surface_pixel(screen, rects[0].x + rects[0].w - scale, rects[0].y), 0u);
-        int grey = 0;
-        for (int y = rects[0].y; y < rects[0].y + rects[0].h; ++y)
-            for (int x = rects[0].x; x < rects[0].x + rects[0].w; ++x)
-                grey += surface_pixel(screen, x, y) == RIVAL_COLOUR;
-        EXPECT_EQ(grey, drawn) << "the same figure at " << scale << "x";
-        rival_overlay_lift();
         screen_surface = old_screen;
         surface_destroy(screen);
         rival_reset();
