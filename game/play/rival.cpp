@@ -165,8 +165,7 @@ bool frame_read(std::string_view line, run_frame &f) {
     for (int i = 0; i < 4; ++i) {
         const size_t space = i < 3 ? line.find(' ') : line.size();
         if (space == std::string_view::npos) return false;
-        if (!number_read(line.substr(0, space), i < 3 ? INT16_MIN : 0, high[i], v[i]))
-            return false;
+        if (!number_read(line.substr(0, space), i < 3 ? INT16_MIN : 0, high[i], v[i])) return false;
         line.remove_prefix(i < 3 ? space + 1 : space);
     }
     f = run_frame{static_cast<int16_t>(v[0]), static_cast<int16_t>(v[1]),
@@ -214,8 +213,7 @@ std::string run_recording_format(const run_recording &r) {
     return text;
 }
 
-bool run_recording_parse(const std::string &text, int course, run_recording &r,
-                         std::string &why) {
+bool run_recording_parse(const std::string &text, int course, run_recording &r, std::string &why) {
     if (!timed(course)) return refuse(why, "not a timed run");
     if (text.empty()) return refuse(why, "empty");
     std::vector<std::string_view> lines;
@@ -312,7 +310,10 @@ bool rival_gap(int32_t &gap) {
 std::string rival_gap_text(int32_t gap) {
     const long long magnitude = std::llabs(static_cast<long long>(gap));
     char text[32];
-    std::snprintf(text, sizeof text, "%s%lld.%02lld", gap < 0 ? "-" : gap > 0 ? "+" : "",
+    std::snprintf(text, sizeof text, "%s%lld.%02lld",
+                  gap < 0   ? "-"
+                  : gap > 0 ? "+"
+                            : "",
                   magnitude / 1000, magnitude % 1000 / 10);
     return text;
 }

@@ -29,7 +29,7 @@ namespace {
 
 constexpr int LINES = STATUS_LINES;
 constexpr int STRING_LINES = 4; // the lines whose label and sample are in the string table
-constexpr int MARGIN = 2; // inside the frame, at scale 1
+constexpr int MARGIN = 2;       // inside the frame, at scale 1
 // The rival's line: its label, and the colours of its gap.
 constexpr char RIVAL_LABEL[] = "Rival:";
 constexpr uint32_t AHEAD_COLOUR = 0x008000;  // green

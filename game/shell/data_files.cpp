@@ -30,6 +30,5 @@ bool data_file_read(const char *name, std::string &text, std::string &why) {
 
 bool data_file_write(const char *name, const std::string &text) {
     const std::string directory = data_directory();
-    return directory_make(directory) &&
-           file_replace(directory + "/" + name, text, new_file_mode());
+    return directory_make(directory) && file_replace(directory + "/" + name, text, new_file_mode());
 }

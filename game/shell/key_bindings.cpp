@@ -144,9 +144,8 @@ void key_bindings_set(const std::vector<std::pair<std::string, std::string>> &en
                 if (other >= 0) {
                     complain(complaints, std::string("vokmar: zindle.ini [Keys] ") +
                                              KEY_ACTIONS[a].name + ": " + SDL_GetKeyName(k) +
-                                             " is already " + KEY_ACTIONS[other].name +
-                                             "'s key; " + KEY_ACTIONS[a].name +
-                                             " does not get it");
+                                             " is already " + KEY_ACTIONS[other].name + "'s key; " +
+                                             KEY_ACTIONS[a].name + " does not get it");
                     continue;
                 }
                 bindings.push_back(key_binding{k, a});

@@ -166,8 +166,7 @@ int text_width(const text_font *font, const char *text) {
     return static_cast<int>(std::char_traits<char>::length(text)) * font->cell_width;
 }
 
-void text_draw(surface *dst, int x, int y, const text_font *font, const char *text,
-               uint32_t rgb) {
+void text_draw(surface *dst, int x, int y, const text_font *font, const char *text, uint32_t rgb) {
     if (dst == nullptr || font == nullptr || text == nullptr) return;
     const int left = x;
     for (; *text != '\0'; ++text, x += font->cell_width) {

@@ -458,8 +458,9 @@ TEST_F(Gamepad, APadSdlDoesNotKnowPlaysThroughThePlayersMappingFile) {
     ASSERT_EQ(mkdir(dir.c_str(), 0700), 0);
     FILE *f = std::fopen(file.c_str(), "w");
     ASSERT_NE(f, nullptr);
-    std::fprintf(f, "# the pads SDL does not know\n%s,odd pad,a:b2,b:b0,start:b3,back:b1,"
-                    "leftx:a0,lefty:a1,platform:Linux,\n",
+    std::fprintf(f,
+                 "# the pads SDL does not know\n%s,odd pad,a:b2,b:b0,start:b3,back:b1,"
+                 "leftx:a0,lefty:a1,platform:Linux,\n",
                  guid);
     std::fclose(f);
 

@@ -72,8 +72,7 @@ TEST(RivalFile, ARecordingReadsBackAsItWasSaved) {
     const std::string dir = data_home_fresh();
     const run_recording r = sample_recording();
     ASSERT_TRUE(data_file_write("slalom.run", run_recording_format(r)));
-    EXPECT_EQ(file_text(dir + "/slalom.run").rfind("vokmar-run 1\nrun slalom\ntime 41230\n", 0),
-              0u)
+    EXPECT_EQ(file_text(dir + "/slalom.run").rfind("vokmar-run 1\nrun slalom\ntime 41230\n", 0), 0u)
         << "the header names the format's version, the run and its time";
     expect_same(rival_best(COURSE_SLALOM), r);
     EXPECT_EQ(rival_best(COURSE_TREE_SLALOM).course, -1) << "the other run has none";
@@ -167,7 +166,7 @@ TEST(RivalGap, ThePanelWritesTheGapWithItsSign) {
     const struct {
         int32_t gap;
         const char *text;
-    } cases[] = {{-420, "-0.42"}, {1100, "+1.10"}, {0, "0.00"},        {61000, "+61.00"},
+    } cases[] = {{-420, "-0.42"}, {1100, "+1.10"}, {0, "0.00"},         {61000, "+61.00"},
                  {-5, "-0.00"},   {999, "+0.99"},  {-123456, "-123.45"}};
     for (const auto &c : cases)
         EXPECT_EQ(rival_gap_text(c.gap), c.text) << c.gap;
@@ -231,8 +230,8 @@ scripted_run slalom_skied(const std::function<void()> &each_tick = [] {}) {
         s.looks.push_back(look_now());
         began = began || slalom_active;
         if (!began) continue;
-        s.player.push_back(run_frame{player_actor->x, player_actor->y, player_actor->z,
-                                     player_actor->sprite_id});
+        s.player.push_back(
+            run_frame{player_actor->x, player_actor->y, player_actor->z, player_actor->sprite_id});
         run_frame f{0, 0, 0, 0};
         if (!rival_frame_shown(f)) f = run_frame{0, 0, 0, 0};
         s.rival.push_back(f);
@@ -353,8 +352,8 @@ TEST_F(RivalGame, TheRivalIsDrawnOnTheSnowForTheUpdateOnly) {
         const uint16_t figure = appearance_sprite[POSE_DOWN];
         const sprite &s = sprite_table[figure];
         const rect at = sprite_screen_rect(s, 20, 40, 0);
-        surface_fill(screen, at.left * scale, at.top * scale, s.width / 2 * scale,
-                     s.height * scale, 0x008000);
+        surface_fill(screen, at.left * scale, at.top * scale, s.width / 2 * scale, s.height * scale,
+                     0x008000);
         std::vector<uint32_t> before;
         for (int y = 0; y < 480 * scale; ++y)
             for (int x = 0; x < 640 * scale; ++x)
@@ -402,7 +401,8 @@ TEST_F(RivalGame, TheRivalIsDrawnOnTheSnowForTheUpdateOnly) {
         int differ = 0;
         for (int y = 0; y < 480 * scale; ++y)
             for (int x = 0; x < 640 * scale; ++x)
-                differ += surface_pixel(screen, x, y) != before[static_cast<size_t>(y * 640 * scale + x)];
+                differ +=
+                    surface_pixel(screen, x, y) != before[static_cast<size_t>(y * 640 * scale + x)];
         EXPECT_EQ(differ, 0) << "lifted at " << scale << "x";
 
         // An update of the whole window (a paint) draws it again with no rectangles to add.

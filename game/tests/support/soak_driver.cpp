@@ -230,8 +230,8 @@ void world_fold(fingerprint_fold &f) {
         f(p.sprite_id), f(p.kind), f(p.appearance), f(p.x), f(p.y), f(p.z), f(p.dx), f(p.dy),
             f(p.dz), f(p.catch_time);
     }
-    f(slalom_active), f(tree_slalom_active), f(freestyle_active), f(run_start_time),
-        f(run_time), f(style_points), f(total_sprite_area);
+    f(slalom_active), f(tree_slalom_active), f(freestyle_active), f(run_start_time), f(run_time),
+        f(style_points), f(total_sprite_area);
     for (int i = 0; i < painted_rect_count; ++i)
         f(painted_rects[i].left), f(painted_rects[i].top), f(painted_rects[i].right),
             f(painted_rects[i].bottom);
