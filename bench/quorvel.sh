@@ -2,8 +2,9 @@
 # quorvel against its peer bindfs and the bare tmpfs. Usage: bench/quorvel.sh BUILD_DIR
 #
 # The two FUSE file systems run on roots on one tmpfs, first both multi-threaded with the same
-# FUSE options (-o big_writes), then each with its defaults and no options at all: quorvel
-# multi-threaded, the peer single-threaded, as each starts when nothing is asked. Each
+# FUSE options (-o big_writes,default_permissions: quorvel always has the kernel check
+# permissions, so the peer is given the same), then each with its defaults and no options at
+# all: quorvel multi-threaded, the peer single-threaded, as each starts when nothing is asked. Each
 # round runs every target once, in an order that turns from round to round, so that drift and
 # position hit all alike; the median of the rounds counts. Reclamation, which the peer does not
 # have, is measured by bench/reclaim.sh.
@@ -90,11 +91,11 @@ io_round() {
   done
 }
 
-# Each round once with -o big_writes on both and once with no options at all, so that
+# Each round once with the same options on both and once with no options at all, so that
 # quorvel's defaults are measured too. The order of the targets turns with every round, so
 # that going first or last favours none of them.
 for round in $(seq "$rounds"); do
-  fuse_options=(-o big_writes) peer_threads=(--multithreaded)
+  fuse_options=(-o big_writes,default_permissions) peer_threads=(--multithreaded)
   if ((round % 3 == 1)); then io_round "" quorvel bindfs raw; fi
   if ((round % 3 == 2)); then io_round "" bindfs raw quorvel; fi
   if ((round % 3 == 0)); then io_round "" raw quorvel bindfs; fi
@@ -104,8 +105,9 @@ done
 umount "$work/dev"
 
 # ---- Table --------------------------------------------------------------------------------
-echo "quorvel benchmark: median of $rounds rounds; both multi-threaded with -o big_writes except"
-echo "in the rows without options, where each runs as it starts by default (the peer single-threaded)"
+echo "quorvel benchmark: median of $rounds rounds; both multi-threaded with -o"
+echo "big_writes,default_permissions except in the rows without options, where each runs as it"
+echo "starts by default (the peer single-threaded; quorvel's defaults include default_permissions)"
 # row KEY LABEL: quorvel, bindfs and the bare tmpfs, and the ratios; a missing figure is "-".
 row() {
   local q b r

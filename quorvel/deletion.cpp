@@ -13,6 +13,7 @@
 
 #include "batch.h"
 #include "beneath.h"
+#include "kernel_names.h"
 #include "log.h"
 #include "state.h"
 #include "test_pause.h"
@@ -93,6 +94,7 @@ int delete_oldest_in(qvl_state &state, std::vector<qvl_file_id> &tried) {
         int rc = delete_candidate(state, c, sx);
         if (rc == 0) {
             batch_deleted(state, c);
+            qvl_forget_name(state, found_path(c).c_str());
             log_deleted(path, sx);
             return 0;
         }

@@ -32,6 +32,11 @@ enum game_key : int {
     KEY_F2 = 113,
     KEY_F3 = 114,
     KEY_F11 = 122, // also Alt+Enter
+    // Actions with no key of their own in the table of keys above: fast mode, the rival on
+    // and off, and the pointer button's jump.
+    KEY_FAST_MODE = 256,
+    KEY_RIVAL = 257,
+    KEY_TRICK = 258,
 };
 
 // What is left for the shell to do after a key press or a click.
@@ -42,6 +47,7 @@ enum press_outcome : int {
     PRESS_PAUSE,       // pause or resume
     PRESS_MINIMISE,    // hide the window
     PRESS_FULL_SCREEN, // between desktop full screen and the window
+    PRESS_RIVAL,       // the rival on or off
 };
 
 // A press of the game's key `key`: runs the player control bound to it (the keyboard never

@@ -5,10 +5,13 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "play/rival.h"
 #include "play/runs.h"
 #include "play/status.h"
 #include "shell/gamepad.h"
+#include "shell/key_bindings.h"
 #include "shell/platform.h"
+#include "shell/rival_view.h"
 #include "shell/scale.h"
 #include "shell/shell.h"
 #include "shell/sound.h"
@@ -177,6 +180,8 @@ bool window_setup() {
     if (raise_event_type == static_cast<uint32_t>(-1)) return false;
 
     sounds_load();
+    key_bindings_read();
+    rival_choice_read();
     gamepads_start(); // without controller support the game plays as before
 
     if (!main_window_create()) return false;
@@ -296,6 +301,7 @@ void main_window_destroy() {
 void tick_callback() {
     if (!timer_running || !game_active) return; // a tick that was due before the stop
     frame_tick();
+    rival_tick();
     present_window();
 }
 

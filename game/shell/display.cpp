@@ -9,6 +9,7 @@
 
 #include "play/status.h"
 #include "shell/platform.h"
+#include "shell/rival_view.h"
 #include "shell/scale.h"
 #include "shell/shell.h"
 #include "shell/surface.h"
@@ -125,7 +126,10 @@ void paint_now() {
     // The panel goes to the screen with the rest of the window, in the one update below.
     SDL_Rect panel;
     if (status_draw()) status_put(panel);
+    int none = 0;
+    rival_overlay_put(nullptr, none, true);
     SDL_UpdateWindowSurface(main_window);
+    rival_overlay_lift();
 }
 
 void status_repaint() {
@@ -141,11 +145,13 @@ void present_window() {
         painted_rects_clear();
         return;
     }
-    SDL_Rect rects[PAINTED_RECT_CAPACITY + 1];
+    SDL_Rect rects[PAINTED_RECT_CAPACITY + 3]; // the panel and the rival's two besides
     int n = 0;
     for (int i = 0; i < painted_rect_count; ++i)
         rects[n++] = present_rect(painted_rects[i]);
     painted_rects_clear();
+    rival_overlay_put(rects, n, false);
     if (status_put(rects[n])) ++n;
     if (n > 0) SDL_UpdateWindowSurfaceRects(main_window, rects, n);
+    rival_overlay_lift();
 }

@@ -17,6 +17,8 @@ const char help_text[] =
     "  --help     show this help and exit\n"
     "  --version  show the version and exit\n"
     "\n"
+    "In the game, g shows or hides the rival: your best run of the slalom or the tree slalom,\n"
+    "skiing beside you. The keys can be changed in the [Keys] section of zindle.ini.\n"
     "Keys, runs and files: man vokmar\n";
 
 // The two informational options stand alone on the command line, like the one game option;

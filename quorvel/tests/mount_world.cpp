@@ -75,7 +75,8 @@ bool mounts_possible(std::string &why) {
     return true;
 }
 
-void make_world(qvl_world &w, const std::string &tmpfs_options) {
+// The world's directory and the paths in it, with the device's mount point made.
+static void lay_out_world(qvl_world &w) {
     char dir[] = "/tmp/qvl-test-XXXXXX";
     ASSERT_NE(mkdtemp(dir), nullptr) << strerror(errno);
     char *canonical = realpath(dir, nullptr);
@@ -88,10 +89,38 @@ void make_world(qvl_world &w, const std::string &tmpfs_options) {
     w.log = w.dir + "/quorvel.log";
     ASSERT_EQ(mkdir(w.dev.c_str(), 0755), 0);
     ASSERT_EQ(mkdir(w.mnt.c_str(), 0755), 0);
+}
+
+void make_world(qvl_world &w, const std::string &tmpfs_options) {
+    ASSERT_NO_FATAL_FAILURE(lay_out_world(w));
     ASSERT_EQ(mount("tmpfs", w.dev.c_str(), "tmpfs", 0, (tmpfs_options + ",mode=0755").c_str()), 0)
         << strerror(errno);
     w.dev_mounted = true;
     ASSERT_EQ(mkdir(w.root.c_str(), 0755), 0);
+}
+
+bool make_ext4_world(qvl_world &w, int size_mb, int reserve_percent, std::string &why) {
+    lay_out_world(w);
+    if (::testing::Test::HasFatalFailure()) return true;
+    std::string image = w.dir + "/ext4.img";
+    std::string err;
+    int status = run_program({"/sbin/mkfs.ext4", "-q", "-F", "-m", std::to_string(reserve_percent),
+                              image, std::to_string(size_mb) + "M"},
+                             err);
+    if (!exited_with(status, 0)) {
+        why = "cannot make an ext4 image: " + err;
+        return false;
+    }
+    // mount(8) sets the loop device up and lets it go again once the file system is unmounted.
+    status = run_program({"/bin/mount", "-t", "ext4", "-o", "loop", image, w.dev}, err);
+    if (!exited_with(status, 0)) {
+        why = "cannot mount an ext4 image through a loop device: " + err;
+        return false;
+    }
+    w.dev_mounted = true;
+    EXPECT_EQ(chmod(w.dev.c_str(), 0755), 0);
+    EXPECT_EQ(mkdir(w.root.c_str(), 0755), 0);
+    return true;
 }
 
 static std::string unescape_mount_path(const std::string &s) {
@@ -208,8 +237,8 @@ void start_quorvel(qvl_world &w, const qvl_launch &launch) {
             struct rlimit lim = {launch.fsize_limit, launch.fsize_limit};
             setrlimit(RLIMIT_FSIZE, &lim);
         }
-        if (launch.nofile_limit != 0) {
-            struct rlimit lim = {launch.nofile_limit, launch.nofile_limit};
+        if (launch.nofile_soft != 0) {
+            struct rlimit lim = {launch.nofile_soft, launch.nofile_hard};
             setrlimit(RLIMIT_NOFILE, &lim);
         }
         execv(argv[0], argv.data());
@@ -333,6 +362,16 @@ int run_program(const std::vector<std::string> &args, std::string &stderr_text,
     if (stdout_text != nullptr) *stdout_text = read_file(out_path);
     unlink(out_path);
     return status;
+}
+
+bool run_as(uid_t uid, const std::string &script, std::string &stderr_text,
+            const std::string &groups, const std::string &cwd) {
+    std::string id = std::to_string(uid);
+    int status = run_program({"/usr/bin/setpriv", "--reuid=" + id, "--regid=" + id,
+                              groups.empty() ? "--clear-groups" : "--groups=" + groups, "/bin/sh",
+                              "-c", "set -e; " + script},
+                             stderr_text, cwd);
+    return exited_with(status, 0);
 }
 
 bool exited_with(int status, int code) {

@@ -51,10 +51,10 @@ struct qvl_launch {
     std::vector<std::string> options_after; // and after them
     mode_t umask_value = 022;               // file-creation mask the daemon inherits
     uint64_t fsize_limit = 0;               // RLIMIT_FSIZE for the daemon, 0: none
+    uint64_t nofile_soft = 0, nofile_hard = 0; // RLIMIT_NOFILE for the daemon, 0: as inherited
     std::vector<std::string> env;           // NAME=VALUE settings added to the daemon's environment
     bool foreground = true;                 // pass -f
     size_t log_limit = 8 << 20;             // bytes of log before the daemon counts as runaway
-    uint64_t nofile_limit = 0;              // RLIMIT_NOFILE for the daemon, 0: as inherited
 };
 
 const char *quorvel_binary();          // build/quorvel
@@ -66,6 +66,11 @@ bool mounts_possible(std::string &why);
 // Creates dir, mounts a tmpfs with the given options (for example "size=1m") at dev and
 // makes root and mnt. Fails the test on error.
 void make_world(qvl_world &w, const std::string &tmpfs_options);
+
+// The same with the device an ext4 file system of size_mb MiB in an image file on a loop
+// device (reserve_percent of its blocks kept for root). False with why set where the machine
+// cannot make or mount one (the test is then skipped); test failures otherwise.
+bool make_ext4_world(qvl_world &w, int size_mb, int reserve_percent, std::string &why);
 
 // Starts the daemon in the foreground on root and mnt and waits until the mount is live.
 void start_quorvel(qvl_world &w, const qvl_launch &launch);
@@ -88,6 +93,10 @@ void destroy_world(qvl_world &w);
 int run_program(const std::vector<std::string> &argv, std::string &stderr_text,
                 const std::string &cwd = "", int timeout_s = 30,
                 std::string *stdout_text = nullptr);
+// Runs a shell script as user and group uid (a bare number, no account needed) with the given
+// supplementary groups (comma-separated, or none), in directory cwd; true if it succeeded.
+bool run_as(uid_t uid, const std::string &script, std::string &stderr_text,
+            const std::string &groups = "", const std::string &cwd = "/");
 // True if a wait status is that of a normal exit with the given code.
 bool exited_with(int status, int code);
 

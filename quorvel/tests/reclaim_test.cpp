@@ -11,10 +11,13 @@
 #include <sys/mman.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <thread>
 #include <cstring>
 
 namespace {
@@ -634,9 +637,259 @@ TEST_P(Reclaim, OldestFileBeyondPathMaxIsDeleted) {
     close(fd);
 }
 
+// Appending through a pipe on a full device (-o splice_read puts each request's data into a
+// pipe, and an O_APPEND file takes no splice): every byte lands once, in order.
+TEST_P(Reclaim, AppendedDataFromAPipeIsKeptWholeOnAFullDevice) {
+    ASSERT_NO_FATAL_FAILURE(mount("size=4m", {"-o", "splice_read,splice_write,splice_move"}));
+    for (int i = 0; i < 14; i++)
+        old_file("old" + std::to_string(i), base + i, 0, 262144);
+    ASSERT_GT(fill_device(b("fill")), 0u);
+    set_mtime(b("fill"), base + 100);
+
+    std::string data = pattern(2 << 20, 9);
+    int fd = open(m("log").c_str(), O_CREAT | O_WRONLY | O_APPEND, 0644);
+    ASSERT_GE(fd, 0);
+    for (size_t done = 0; done < data.size();) {
+        ssize_t n = write(fd, data.data() + done, std::min<size_t>(131072, data.size() - done));
+        ASSERT_GT(n, 0) << "at " << done << ": " << strerror(errno);
+        done += static_cast<size_t>(n);
+    }
+    close(fd);
+    std::string kept = read_file(b("log"));
+    EXPECT_EQ(kept.size(), data.size());
+    EXPECT_TRUE(kept == data) << "the appended data differs from what was written";
+    EXPECT_FALSE(exists(b("old0")));
+}
+
+// A request of which only a part fits, with nothing left to delete: the writer is told the
+// part that is on the device, as a local file system would, and hears of the full device at
+// its next write.
+TEST_P(Reclaim, PartOfARequestOnTheDeviceIsReported) {
+    ASSERT_NO_FATAL_FAILURE(mount("size=1m"));
+    ASSERT_GT(fill_device(b("hold")), 0u);
+    int hold = open(m("hold").c_str(), O_RDWR); // open: never a candidate
+    ASSERT_GE(hold, 0);
+    ASSERT_EQ(ftruncate(hold, lstat_of(b("hold")).st_size - 8192), 0);
+
+    int fd = open(m("new").c_str(), O_CREAT | O_WRONLY, 0644);
+    ASSERT_GE(fd, 0);
+    std::string data = pattern(65536, 3);
+    ssize_t n = pwrite(fd, data.data(), data.size(), 0);
+    int err = errno;
+    EXPECT_EQ(n, 8192) << strerror(err);
+    EXPECT_EQ(lstat_of(b("new")).st_size, 8192);
+    EXPECT_TRUE(read_file(b("new")) == data.substr(0, 8192));
+    EXPECT_EQ(pwrite(fd, data.data() + 8192, data.size() - 8192, 8192), -1);
+    close(fd);
+    close(hold);
+}
+
 INSTANTIATE_TEST_SUITE_P(Handlers, Reclaim,
                          ::testing::Values(write_variant{"write_buf", quorvel_binary, false},
                                            write_variant{"write", quorvel_plain_io_binary, true}),
                          [](const auto &info) { return std::string(info.param.name); });
+
+// ---- Room for new names, the root's reserve, descriptors -------------------------------------
+
+struct MakingRoom : MountTest {
+    void old_file(const std::string &rel, time_t mtime, size_t size = 4096) {
+        write_file(b(rel), pattern(size, static_cast<unsigned>(mtime)));
+        set_mtime(b(rel), mtime);
+    }
+};
+
+// One creating call through the mount; 0, or the errno it failed with.
+struct creating_call {
+    const char *name;
+    int (*make)(const std::string &mnt, int i);
+};
+
+int errno_of(int rc) {
+    return rc == -1 ? errno : 0;
+}
+
+const creating_call creating_calls[] = {
+    {"mkdir", [](const std::string &m, int i) {
+         return errno_of(mkdir((m + "/dir" + std::to_string(i)).c_str(), 0755));
+     }},
+    {"symlink", [](const std::string &m, int i) {
+         // Long enough to need a block of its own.
+         return errno_of(symlink(std::string(300, 't').c_str(),
+                                 (m + "/link" + std::to_string(i)).c_str()));
+     }},
+    {"mknod", [](const std::string &m, int i) {
+         return errno_of(mknod((m + "/fifo" + std::to_string(i)).c_str(), S_IFIFO | 0644, 0));
+     }},
+    {"create", [](const std::string &m, int i) {
+         int fd = open((m + "/file" + std::to_string(i)).c_str(), O_CREAT | O_EXCL | O_WRONLY, 0644);
+         if (fd < 0) return errno;
+         close(fd);
+         return 0;
+     }},
+    {"link", [](const std::string &m, int i) {
+         return errno_of(link((m + "/keep").c_str(), (m + "/hard" + std::to_string(i)).c_str()));
+     }},
+};
+
+// Each call finds the device out of what it needs and makes room by deleting old files, as a
+// write does: oldest first, and one each where one frees exactly what a call needs (an inode;
+// ext4's blocks come back to it in its own time, so there only the order is certain).
+void expect_room_made(MakingRoom &t, const std::vector<const creating_call *> &calls, int olds,
+                      bool one_each) {
+    int i = 0;
+    for (const creating_call *c : calls) {
+        SCOPED_TRACE(c->name);
+        int err = c->make(t.w.mnt, i);
+        EXPECT_EQ(err, 0) << strerror(err);
+        int gone = 0;
+        while (gone < olds && !exists(t.b("old" + std::to_string(gone))))
+            gone++;
+        for (int k = gone; k < olds; k++)
+            EXPECT_TRUE(exists(t.b("old" + std::to_string(k)))) << "old" << k << " went before older ones";
+        EXPECT_GE(gone, 1);
+        if (one_each) {
+            EXPECT_EQ(gone, i + 1);
+        }
+        i++;
+    }
+}
+
+TEST_F(MakingRoom, CreatingCallsOnATmpfsOutOfInodes) {
+    ASSERT_NO_FATAL_FAILURE(make_world(w, "size=4m,nr_inodes=48"));
+    ASSERT_NO_FATAL_FAILURE(start_quorvel(w, {}));
+    write_file(b("keep"), "k");
+    int n = 0;
+    for (;; n++) {
+        int fd = open(b("old" + std::to_string(n)).c_str(), O_CREAT | O_WRONLY, 0644);
+        if (fd < 0) break;
+        close(fd);
+        set_mtime(b("old" + std::to_string(n)), base + n);
+    }
+    ASSERT_EQ(errno, ENOSPC);
+    ASSERT_GT(n, 8);
+    std::vector<const creating_call *> calls;
+    for (const creating_call &c : creating_calls)
+        calls.push_back(&c);
+    expect_room_made(*this, calls, n, true);
+}
+
+TEST_F(MakingRoom, CreatingCallsOnAnExt4OutOfBlocks) {
+    std::string why;
+    if (!make_ext4_world(w, 8, 0, why)) GTEST_SKIP() << why;
+    ASSERT_NO_FATAL_FAILURE(start_quorvel(w, {}));
+    for (int i = 0; i < 8; i++)
+        old_file("old" + std::to_string(i), base + i);
+    ASSERT_GT(fill_device(b("fill")), 0u);
+    set_mtime(b("fill"), base + 100);
+    // What ext4 keeps for its own bookkeeping too, so that a new directory finds no block.
+    ASSERT_EQ(mkdir(b("dirs").c_str(), 0755), 0);
+    for (int i = 0; i < 100000 && mkdir(b("dirs/" + std::to_string(i)).c_str(), 0755) == 0; i++) {
+    }
+    ASSERT_EQ(errno, ENOSPC);
+    // Those that need a block: a directory's first, a long link's target.
+    expect_room_made(*this, {&creating_calls[0], &creating_calls[1], &creating_calls[0]}, 8, false);
+}
+
+// What ext4 keeps back for root stays root's: a user fills the device through the mount only
+// up to what the user could fill directly; root, through the mount too, still has the reserve.
+TEST_F(MakingRoom, UsersWritesLeaveRootsReserve) {
+    std::string why;
+    if (!make_ext4_world(w, 16, 10, why)) GTEST_SKIP() << why;
+    ASSERT_EQ(chmod(w.dir.c_str(), 0755), 0);
+    ASSERT_EQ(chmod(w.root.c_str(), 0777), 0);
+    qvl_launch launch;
+    launch.options = {"-o", "allow_other"};
+    ASSERT_NO_FATAL_FAILURE(start_quorvel(w, launch));
+    struct statvfs empty;
+    ASSERT_EQ(statvfs(w.dev.c_str(), &empty), 0);
+    uint64_t reserved = (empty.f_bfree - empty.f_bavail) * empty.f_bsize;
+    ASSERT_GT(reserved, 1u << 20);
+
+    std::string err;
+    EXPECT_FALSE(run_as(2001, "head -c 32M /dev/zero > mine", err, "", w.mnt));
+    EXPECT_NE(err.find("No space left on device"), std::string::npos) << err;
+    sync();
+    struct statvfs full;
+    ASSERT_EQ(statvfs(w.dev.c_str(), &full), 0);
+    uint64_t left = full.f_bfree * full.f_bsize;
+    EXPECT_GE(left, reserved * 9 / 10) << "the user's writes took " << (reserved - std::min(left, reserved))
+                                       << " of the " << reserved << " bytes kept for root";
+    write_file(m("roots"), pattern(262144, 1));
+    EXPECT_EQ(lstat_of(b("roots")).st_size, 262144);
+}
+
+// A file reclaimed directly in the root: the kernel, which keeps names for a long time here,
+// is told to drop the name, so that a program can make it again (a ring of fixed names).
+TEST_F(MakingRoom, ReclaimedNameInTheRootCanBeMadeAgain) {
+    ASSERT_NO_FATAL_FAILURE(make_world(w, "size=1m"));
+    qvl_launch launch;
+    launch.options = {"-o", "entry_timeout=600,attr_timeout=600"};
+    ASSERT_NO_FATAL_FAILURE(start_quorvel(w, launch));
+    old_file("cam-0", base);
+    old_file("cam-1", base + 1);
+    ASSERT_GT(fill_device(b("fill")), 0u);
+    EXPECT_EQ(lstat_of(m("cam-0")).st_size, 4096); // now in the kernel's cache
+    write_file(m("cam-2"), pattern(4096, 2));
+    ASSERT_FALSE(exists(b("cam-0")));
+    // The kernel hears of it from another thread of the daemon, a moment later.
+    int fd = -1, err = 0;
+    for (int i = 0; i < 500 && fd < 0; i++) {
+        fd = open(m("cam-0").c_str(), O_CREAT | O_WRONLY, 0644);
+        err = errno;
+        if (fd < 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_GE(fd, 0) << "the name still could not be made after 5 s: " << strerror(err);
+    if (fd >= 0) close(fd);
+    EXPECT_TRUE(exists(b("cam-0")));
+}
+
+// A daemon started with a low soft limit on descriptors raises it, and keeps some back: many
+// files held open through the mount leave the walk enough to make room.
+TEST_F(MakingRoom, ManyOpenFilesLeaveTheWalkItsDescriptors) {
+    ASSERT_NO_FATAL_FAILURE(make_world(w, "size=2m"));
+    qvl_launch launch;
+    launch.nofile_soft = 256;
+    launch.nofile_hard = 1024;
+    ASSERT_NO_FATAL_FAILURE(start_quorvel(w, launch));
+    std::vector<int> held;
+    for (int i = 0; i < 400; i++) {
+        int fd = open(m("open" + std::to_string(i)).c_str(), O_CREAT | O_RDWR, 0644);
+        ASSERT_GE(fd, 0) << "file " << i << ": " << strerror(errno);
+        held.push_back(fd);
+    }
+    for (int fd : held)
+        close(fd);
+    wait_released(w);
+
+    // Now the hard limit is the limit: open files until the daemon says no, then need room.
+    destroy_world(w);
+    w = qvl_world();
+    ASSERT_NO_FATAL_FAILURE(make_world(w, "size=1m"));
+    launch.nofile_soft = launch.nofile_hard = 256;
+    ASSERT_NO_FATAL_FAILURE(start_quorvel(w, launch));
+    ASSERT_EQ(mkdir(b("a").c_str(), 0755), 0);
+    ASSERT_EQ(mkdir(b("a/b").c_str(), 0755), 0);
+    old_file("a/b/old", base);
+    ASSERT_GT(fill_device(b("fill")), 0u);
+    int writer = open(m("new").c_str(), O_CREAT | O_WRONLY, 0644);
+    ASSERT_GE(writer, 0);
+    held.clear();
+    int err = 0;
+    for (int i = 0; i < 300 && err == 0; i++) {
+        int fd = open(m("fill").c_str(), O_RDONLY);
+        if (fd < 0)
+            err = errno;
+        else
+            held.push_back(fd);
+    }
+    EXPECT_EQ(err, EMFILE);
+    EXPECT_GT(held.size(), 100u);
+    std::string data = pattern(4096, 4);
+    EXPECT_EQ(pwrite(writer, data.data(), data.size(), 0), 4096) << strerror(errno);
+    EXPECT_FALSE(exists(b("a/b/old")));
+    for (int fd : held)
+        close(fd);
+    close(writer);
+}
 
 } // namespace

@@ -140,7 +140,7 @@ TEST_F(Walk, VeryDeepTreeIsWalkedWithFewDescriptors) {
     old_file("shallow", base);
     ASSERT_GT(fill_device(b("fill")), 0u);
     qvl_launch launch;
-    launch.nofile_limit = 40000;
+    launch.nofile_soft = launch.nofile_hard = 40000;
     ASSERT_NO_FATAL_FAILURE(start_quorvel(w, launch));
 
     std::atomic<bool> writing{true};
@@ -187,6 +187,30 @@ TEST_F(Walk, OldEmptyFilesCostNoPassWhenSpaceIsWanted) {
         empty_left += exists(b("empty/e" + std::to_string(i)));
     EXPECT_EQ(empty_left, 3000);
     EXPECT_TRUE(exists(b("old23")));
+}
+
+// When inodes are what is short, an empty file frees what is wanted: the oldest one goes to
+// make room for a new name, before any file that holds data.
+TEST_F(Walk, OldEmptyFilesGoWhenInodesAreShort) {
+    ASSERT_NO_FATAL_FAILURE(make_world(w, "size=1m,nr_inodes=64"));
+    old_file("data", base);
+    ASSERT_EQ(mkdir(b("empty").c_str(), 0755), 0);
+    int made = 0;
+    for (;; made++) {
+        std::string rel = "empty/e" + std::to_string(made);
+        int fd = open(b(rel).c_str(), O_CREAT | O_WRONLY, 0644);
+        if (fd < 0) break;
+        close(fd);
+        set_mtime(b(rel), ancient + made);
+    }
+    ASSERT_EQ(errno, ENOSPC);
+    ASSERT_GT(made, 10);
+    ASSERT_NO_FATAL_FAILURE(start_quorvel(w, {}));
+
+    EXPECT_EQ(mkdir(m("newdir").c_str(), 0755), 0) << strerror(errno);
+    EXPECT_FALSE(exists(b("empty/e0")));
+    EXPECT_TRUE(exists(b("empty/e1")));
+    EXPECT_TRUE(exists(b("data")));
 }
 
 } // namespace
