@@ -2,12 +2,12 @@
 # quorvel against its peer bindfs and the bare tmpfs. Usage: bench/quorvel.sh BUILD_DIR
 #
 # The two FUSE file systems run on roots on one tmpfs, first both multi-threaded with the same
-# FUSE options (-o big_writes), then each with its defaults and no options at all: quorvel
-# multi-threaded, the peer single-threaded, as each starts when nothing is asked. Each
+# FUSE options (-o big_writes,default_permissions: quorvel always has the kernel check
+# permissions, so the peer is given the same), then each with its defaults and no options at
+# all: quorvel multi-threaded, the peer single-threaded, as each starts when nothing is asked. Each
 # round runs every target once, in an order that turns from round to round, so that drift and
-# position hit all alike; the median of the rounds counts. Reclamation, quorvel only (the peer has nothing
-# like it): one-page files with distinct old times fill a tmpfs exactly; a writer then writes
-# new one-page files, so that every write makes one pass, which deletes one file.
+# position hit all alike; the median of the rounds counts. Reclamation, which the peer does not
+# have, is measured by bench/reclaim.sh.
 set -euo pipefail
 
 build=$(realpath "${1:?usage: bench/quorvel.sh BUILD_DIR}")
@@ -16,17 +16,11 @@ helper=$build/bench/quorvel_bench
 rounds=${QVL_BENCH_ROUNDS:-5}
 seq_mib=256
 small_count=5000
-reclaim_seconds=2
 fuse_options=()  # the FUSE options of the rows being measured, set before each set of rows
 peer_threads=()  # --multithreaded for the peer where both run multi-threaded
 
-if [ "$(id -u)" -ne 0 ]; then
-  echo "quorvel benchmark skipped: it mounts tmpfs and FUSE file systems and needs root"
-  exit 0
-fi
-for tool in "$quorvel" "$helper"; do
-  [ -x "$tool" ] || { echo "quorvel benchmark: $tool is not built" >&2; exit 1; }
-done
+source "$(dirname "$0")/lib/mounts.sh"
+bench_ready "quorvel benchmark" "$quorvel" "$helper"
 command -v bindfs >/dev/null || { echo "quorvel benchmark: bindfs is not installed" >&2; exit 1; }
 
 work=$(mktemp -d /tmp/quorvel-bench-XXXXXX)
@@ -36,15 +30,6 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-
-wait_mounted() {  # mount point, 1 to wait for it to appear, 0 to disappear
-  for _ in $(seq 500); do
-    if mountpoint -q "$1"; then [ "$2" = 1 ] && return 0; else [ "$2" = 0 ] && return 0; fi
-    sleep 0.01
-  done
-  echo "quorvel benchmark: $1 did not $([ "$2" = 1 ] && echo mount || echo unmount)" >&2
-  exit 1
-}
 
 # mount_target TARGET ROOT: mounts the target over ROOT and prints the directory to use.
 mount_target() {
@@ -106,11 +91,11 @@ io_round() {
   done
 }
 
-# Each round once with -o big_writes on both and once with no options at all, so that
+# Each round once with the same options on both and once with no options at all, so that
 # quorvel's defaults are measured too. The order of the targets turns with every round, so
 # that going first or last favours none of them.
 for round in $(seq "$rounds"); do
-  fuse_options=(-o big_writes) peer_threads=(--multithreaded)
+  fuse_options=(-o big_writes,default_permissions) peer_threads=(--multithreaded)
   if ((round % 3 == 1)); then io_round "" quorvel bindfs raw; fi
   if ((round % 3 == 2)); then io_round "" bindfs raw quorvel; fi
   if ((round % 3 == 0)); then io_round "" raw quorvel bindfs; fi
@@ -119,25 +104,10 @@ for round in $(seq "$rounds"); do
 done
 umount "$work/dev"
 
-# ---- Reclamation rows: a full device of N one-page files ----------------------------------
-fuse_options=(-o big_writes)
-for files in 1000 10000; do
-  mkdir -p "$work/dev-$files"
-  for round in $(seq "$rounds"); do
-    # Exactly the room the files take; directories take none on a tmpfs.
-    mount -t tmpfs -o "size=$((files * 4096))" tmpfs "$work/dev-$files"
-    mkdir "$work/dev-$files/root"
-    "$helper" populate "$work/dev-$files/root" "$files"
-    dir=$(mount_target quorvel "$work/dev-$files/root")
-    keep "reclaim$files" quorvel "$("$helper" reclaim "$dir" "$reclaim_seconds")"
-    unmount_target quorvel
-    umount "$work/dev-$files"
-  done
-done
-
 # ---- Table --------------------------------------------------------------------------------
-echo "quorvel benchmark: median of $rounds rounds; both multi-threaded with -o big_writes except"
-echo "in the rows without options, where each runs as it starts by default (the peer single-threaded)"
+echo "quorvel benchmark: median of $rounds rounds; both multi-threaded with -o"
+echo "big_writes,default_permissions except in the rows without options, where each runs as it"
+echo "starts by default (the peer single-threaded; quorvel's defaults include default_permissions)"
 # row KEY LABEL: quorvel, bindfs and the bare tmpfs, and the ratios; a missing figure is "-".
 row() {
   local q b r
@@ -158,5 +128,3 @@ row plain-seqwrite "without options: sequential write (MiB/s)"
 row plain-seqread "without options: sequential read (MiB/s)"
 row plain-warmread "without options: the same file read again (MiB/s)"
 row plain-smallfiles "without options: create+stat+unlink (files/s)"
-row reclaim1000 "reclamation passes, 1,000 files (passes/s)"
-row reclaim10000 "reclamation passes, 10,000 files (passes/s)"

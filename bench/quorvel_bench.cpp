@@ -5,15 +5,12 @@
 //   quorvel_bench seqread FILE               sequential 1 MiB reads    -> MiB/s
 //   quorvel_bench warmread FILE              the same, of a file just read once -> MiB/s
 //   quorvel_bench smallfiles DIR COUNT       create+stat+unlink        -> files/s
-//   quorvel_bench populate DIR COUNT         one-page files with old, distinct mtimes,
-//                                            then whatever room is left filled
-//   quorvel_bench reclaim DIR SECONDS        new one-page files on a full quorvel mount, each
-//                                            making room with one pass -> passes/s
 
 #include <fcntl.h>
-#include <ftw.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "bench_support.h"
 
 #include <cerrno>
 #include <chrono>
@@ -26,15 +23,8 @@
 
 namespace {
 
-using clock_type = std::chrono::steady_clock;
-
-double seconds_since(clock_type::time_point start) {
-    return std::chrono::duration<double>(clock_type::now() - start).count();
-}
-
 [[noreturn]] void fail(const std::string &what) {
-    fprintf(stderr, "quorvel_bench: %s: %s\n", what.c_str(), strerror(errno));
-    exit(1);
+    ::fail("quorvel_bench", what);
 }
 
 int seq_write(const char *file, long mib) {
@@ -95,66 +85,6 @@ int small_files(const char *dir, long count) {
     return 0;
 }
 
-const time_t old_base = 1500000000;
-
-int populate(const char *dir, long count) {
-    std::vector<char> page(4096, 'p');
-    for (long i = 0; i < count; i++) {
-        std::string sub = std::string(dir) + "/d" + std::to_string(i / 100);
-        if (i % 100 == 0 && mkdir(sub.c_str(), 0755) != 0 && errno != EEXIST) fail(sub);
-        std::string path = sub + "/f" + std::to_string(i);
-        int fd = open(path.c_str(), O_CREAT | O_TRUNC | O_WRONLY, 0644);
-        if (fd < 0) fail(path);
-        if (write(fd, page.data(), page.size()) != 4096) fail(path);
-        struct timespec t[2] = {{old_base + i, 0}, {old_base + i, 0}};
-        futimens(fd, t);
-        close(fd);
-    }
-    std::string fill = std::string(dir) + "/fill";
-    int fd = open(fill.c_str(), O_CREAT | O_TRUNC | O_WRONLY, 0644);
-    if (fd < 0) fail(fill);
-    while (write(fd, page.data(), page.size()) == 4096) {
-    }
-    struct timespec t[2] = {{old_base + count, 0}, {old_base + count, 0}};
-    futimens(fd, t);
-    close(fd);
-    return 0;
-}
-
-long count_files(const char *dir) {
-    static long files;
-    files = 0;
-    nftw(
-        dir,
-        [](const char *, const struct stat *, int type, struct FTW *) {
-            if (type == FTW_F) files++;
-            return 0;
-        },
-        16, FTW_PHYS | FTW_MOUNT);
-    return files;
-}
-
-// Each new page needs the room of one old page-sized file: one pass, one deletion, so the
-// deletions counted afterwards are the passes.
-int reclaim(const char *dir, double seconds) {
-    std::vector<char> page(4096, 'n');
-    long before = count_files(dir);
-    long written = 0;
-    auto start = clock_type::now();
-    while (seconds_since(start) < seconds) {
-        std::string path = std::string(dir) + "/new-" + std::to_string(written);
-        int fd = open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY, 0644);
-        if (fd < 0) fail(path);
-        if (write(fd, page.data(), page.size()) != 4096) fail("write " + path);
-        close(fd);
-        written++;
-    }
-    double elapsed = seconds_since(start);
-    long deleted = before + written - count_files(dir);
-    printf("%.1f\n", static_cast<double>(deleted) / elapsed);
-    return 0;
-}
-
 } // namespace
 
 int main(int argc, char **argv) {
@@ -163,9 +93,7 @@ int main(int argc, char **argv) {
     if (mode == "seqread" && argc == 3) return seq_read(argv[2]);
     if (mode == "warmread" && argc == 3) return warm_read(argv[2]);
     if (mode == "smallfiles" && argc == 4) return small_files(argv[2], atol(argv[3]));
-    if (mode == "populate" && argc == 4) return populate(argv[2], atol(argv[3]));
-    if (mode == "reclaim" && argc == 4) return reclaim(argv[2], atof(argv[3]));
     fprintf(stderr, "usage: quorvel_bench seqwrite FILE MIB | seqread FILE | warmread FILE |\n"
-                    "       smallfiles DIR N | populate DIR N | reclaim DIR SECONDS\n");
+                    "       smallfiles DIR N\n");
     return 2;
 }

@@ -10,13 +10,14 @@
 #include <cstring>
 
 #include "state.h"
+#include "walk.h"
 
 static const int dir_flags = O_PATH | O_DIRECTORY | O_CLOEXEC;
 
-static int openat2_beneath(int dirfd, const char *dir) {
+static int openat2_beneath(int dirfd, const char *dir, uint64_t resolve = 0) {
     open_how how = {};
     how.flags = dir_flags;
-    how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS;
+    how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | resolve;
     long fd;
     // EAGAIN: a concurrent rename made the kernel give up its lockless attempt; try again.
     for (int tries = 0; tries < 8; tries++) {
@@ -35,7 +36,8 @@ bool beneath_probe(int root_fd) {
 
 // One directory at a time, none of them a symbolic link: for kernels without openat2 and
 // for directory parts longer than one system call takes. dir is len bytes, without a NUL.
-static int walk_components(int root_fd, const char *dir, size_t len) {
+// With root_mnt set, every directory must be on that mount.
+static int walk_components(int root_fd, const char *dir, size_t len, uint64_t root_mnt = 0) {
     int fd = root_fd;
     char name[NAME_MAX + 1];
     for (size_t pos = 0; pos < len;) {
@@ -55,6 +57,11 @@ static int walk_components(int root_fd, const char *dir, size_t len) {
             memcpy(name, dir + pos, n);
             name[n] = '\0';
             next = openat(fd, name, dir_flags | O_NOFOLLOW);
+            if (next >= 0 && root_mnt != 0 && mount_id(next, "") != root_mnt) {
+                close(next);
+                next = -1;
+                errno = EXDEV;
+            }
         }
         int err = errno;
         if (fd != root_fd) close(fd);
@@ -95,4 +102,15 @@ int beneath(const char *path, qvl_at &at) {
 void beneath_done(qvl_at &at) {
     if (at.owned) close(at.dirfd);
     at.owned = false;
+}
+
+int open_dir_beneath(const qvl_state &state, const std::string &dir) {
+    size_t skip = dir.find_first_not_of('/');
+    if (skip == std::string::npos) return openat(state.root_fd, ".", dir_flags);
+    const char *rel = dir.c_str() + skip;
+    size_t len = dir.size() - skip;
+    if (state.have_openat2 && len < PATH_MAX) return openat2_beneath(state.root_fd, rel, RESOLVE_NO_XDEV);
+    int fd = walk_components(state.root_fd, rel, len, state.root_mnt);
+    if (fd < 0) errno = -fd;
+    return fd < 0 ? -1 : fd;
 }

@@ -5,6 +5,8 @@
 // over resolves, however long.
 #pragma once
 
+#include <string>
+
 struct qvl_at {
     int dirfd;        // the directory that holds the object
     const char *name; // the object's name in it ("." for the root itself)
@@ -17,3 +19,10 @@ bool beneath_probe(int root_fd);
 // 0 and at filled, or minus errno (ELOOP where a symbolic link stands in the directory part).
 int beneath(const char *path, qvl_at &at);
 void beneath_done(qvl_at &at);
+
+struct qvl_state;
+
+// The directory at dir ("/a/b", or "" for the root) as an O_PATH descriptor, reached from the
+// root without following a symbolic link and without crossing into another mount; -1 with
+// errno set otherwise. For the reclamation, which must never act across a mount point.
+int open_dir_beneath(const qvl_state &state, const std::string &dir);

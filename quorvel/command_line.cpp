@@ -5,22 +5,61 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "state.h"
 #include "version.h"
 
 static const char usage_line[] = "usage:  quorvel [FUSE and mount options] rootDir mountPoint\n";
 
-// Notes what quorvel itself must know from one -o list.
-static void scan_option_list(const char *list, qvl_command_line &cl) {
-    for (const char *p = list; *p != '\0';) {
-        size_t len = strcspn(p, ",");
-        if (len == strlen("allow_other") && strncmp(p, "allow_other", len) == 0)
-            cl.allow_other = true;
-        if (len == strlen("debug") && strncmp(p, "debug", len) == 0) cl.foreground = true;
-        p += len;
-        if (*p == ',') p++;
+// Takes what quorvel itself must know from one -o list, read as FUSE reads it: options split at
+// commas, a backslash taking the next character as it is (or three octal digits as one), so
+// that no spelling FUSE accepts passes unseen. quorvel's own options (allow_suid, allow_dev,
+// reserve=) are taken out; the list FUSE is to see is returned as written, less those.
+static std::string take_option_list(const char *list, qvl_command_line &cl) {
+    std::string rest;
+    for (const char *p = list;;) {
+        const char *raw = p;
+        std::string option;
+        for (; *p != '\0' && *p != ','; p++) {
+            if (p[0] == '\\' && p[1] != '\0') {
+                p++;
+                if (p[0] >= '0' && p[0] <= '3' && p[1] >= '0' && p[1] <= '7' && p[2] >= '0' &&
+                    p[2] <= '7') {
+                    option += static_cast<char>((p[0] - '0') * 64 + (p[1] - '0') * 8 + (p[2] - '0'));
+                    p += 2;
+                    continue;
+                }
+            }
+            option += *p;
+        }
+        static const char reserve[] = "reserve=";
+        bool is_reserve = option.rfind(reserve, 0) == 0;
+        bool own = option == "allow_suid" || option == "allow_dev" || is_reserve;
+        if (is_reserve && !parse_reserve(option.c_str() + strlen(reserve), cl.reserve))
+            cl.bad_reserve = raw;
+        if (option == "allow_other") cl.allow_other = true;
+        if (option == "allow_suid") cl.allow_suid = true;
+        if (option == "allow_dev") cl.allow_dev = true;
+        if (option == "debug") cl.foreground = true;
+        if (!own) {
+            if (!rest.empty()) rest += ',';
+            rest.append(raw, p);
+        }
+        if (*p == '\0') break;
+        p++;
     }
+    return rest;
+}
+
+// An -o list for FUSE, kept alive by the command line record; none if nothing is left of it.
+static void add_option_list(const char *list, qvl_command_line &cl) {
+    std::string rest = take_option_list(list, cl);
+    if (rest.empty()) return;
+    static char opt_flag[] = "-o";
+    cl.kept.push_back(rest);
+    cl.options.push_back(opt_flag);
+    cl.options.push_back(cl.kept.back().data());
 }
 
 bool parse_command_line(int argc, char **argv, qvl_command_line &cl) {
@@ -41,16 +80,15 @@ bool parse_command_line(int argc, char **argv, qvl_command_line &cl) {
             cl.version = true;
         } else if (strcmp(arg, "-o") == 0) {
             if (i + 1 == argc) return false;
-            cl.options.push_back(arg);
-            cl.options.push_back(argv[++i]);
-            scan_option_list(argv[i], cl);
+            add_option_list(argv[++i], cl);
+        } else if (strncmp(arg, "-o", 2) == 0) {
+            add_option_list(arg + 2, cl);
         } else {
-            if (strncmp(arg, "-o", 2) == 0) scan_option_list(arg + 2, cl);
             if (strcmp(arg, "-f") == 0 || strcmp(arg, "-d") == 0) cl.foreground = true;
             cl.options.push_back(arg);
         }
     }
-    return paths == 2;
+    return paths == 2 && cl.bad_reserve == nullptr;
 }
 
 void qvl_usage() {
@@ -87,10 +125,19 @@ void print_help(const char *program) {
           "    -f                     stay in the foreground and log on standard error only;\n"
           "                           in the background the log also goes to the system log\n"
           "                           (facility daemon, ident quorvel)\n"
-          "    -o allow_other         let every local user use the mount; quorvel then adds\n"
-          "                           default_permissions, and new files belong to their\n"
-          "                           creators when quorvel runs as root\n"
-          "Always on: use_ino, readdir_ino and 128 KiB write requests (big_writes).\n"
+          "    -o allow_other         let every local user use the mount; when quorvel runs\n"
+          "                           as root, every request then runs as its caller, so new\n"
+          "                           files belong to their creators; set-user-ID programs\n"
+          "                           and device nodes stay off (nosuid,nodev), whatever the\n"
+          "                           other options say, unless these two allow them:\n"
+          "    -o allow_suid          honour set-user-ID and set-group-ID bits under the root\n"
+          "    -o allow_dev           let device nodes under the root be opened\n"
+          "    -o reserve=SIZE        keep SIZE bytes free (K, M, G, T: powers of 1024), or\n"
+          "    -o reserve=N%          N % of the device: below it the oldest files are deleted\n"
+          "                           in the background; 0 (default): only when a write finds\n"
+          "                           the device full\n"
+          "Always on: default_permissions, use_ino, readdir_ino and 128 KiB write requests\n"
+          "(big_writes).\n"
           "On unless turned off: auto_cache with ac_attr_timeout=0 (a file's pages stay\n"
           "cached across opens while its size and modification time stay; noauto_cache)\n"
           "and splice_write (no_splice_write).\n"

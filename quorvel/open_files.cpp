@@ -1,7 +1,9 @@
 #include "open_files.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 void open_files_init(qvl_open_files &files) {
@@ -12,7 +14,7 @@ void open_files_destroy(qvl_open_files &files) {
     pthread_mutex_destroy(&files.lock);
 }
 
-int open_files_add(qvl_open_files &files, int fd, const char *path) {
+int open_files_add(qvl_open_files &files, int fd, const char *path, pid_t opener) {
     struct stat st;
     pthread_mutex_lock(&files.lock);
     // Under the lock a deletion either saw this file open or is complete: then the count of
@@ -20,7 +22,7 @@ int open_files_add(qvl_open_files &files, int fd, const char *path) {
     int rc = fstat(fd, &st) == -1 ? -errno : st.st_nlink == 0 && S_ISREG(st.st_mode) ? -ENOENT : 0;
     if (rc == 0) {
         files.counts[{st.st_dev, st.st_ino}]++;
-        files.handles[fd] = {st.st_dev, st.st_ino, files.paths.emplace(path, fd)};
+        files.handles[fd] = {st.st_dev, st.st_ino, opener, files.paths.emplace(path, fd)};
     }
     pthread_mutex_unlock(&files.lock);
     return rc;
@@ -57,17 +59,38 @@ void open_files_renamed(qvl_open_files &files, const char *from, const char *to)
     pthread_mutex_unlock(&files.lock);
 }
 
-int open_files_stat_unlinked(qvl_open_files &files, const char *path, struct stat *st) {
+// The process a thread belongs to, from its status in /proc; the thread's own id where that
+// cannot be read (the thread is gone, or /proc is not there).
+static pid_t process_of(pid_t thread) {
+    FILE *status = fopen(("/proc/" + std::to_string(thread) + "/status").c_str(), "re");
+    if (status == nullptr) return thread;
+    pid_t process = thread;
+    char line[256];
+    while (fgets(line, sizeof line, status) != nullptr) {
+        if (sscanf(line, "Tgid: %d", &process) == 1) break;
+    }
+    fclose(status);
+    return process;
+}
+
+int open_files_stat_unlinked(qvl_open_files &files, const char *path, pid_t asker,
+                             struct stat *st) {
     int rc = -ENOENT;
     pthread_mutex_lock(&files.lock);
     // Several handles may carry the name, some of them for a file that was moved away behind
-    // the mount's back and still has a name: the answer is the one whose file has none.
+    // the mount's back and still has a name: the answer is the one whose file has none. The
+    // processes are compared only when such a file is there: it costs a look into /proc.
     auto [first, last] = files.paths.equal_range(path);
+    pid_t asking_process = 0;
     for (auto it = first; it != last; ++it) {
-        if (fstat(it->second, st) == 0 && st->st_nlink == 0) {
-            rc = 0;
-            break;
+        if (fstat(it->second, st) != 0 || st->st_nlink != 0) continue;
+        pid_t opener = files.handles[it->second].opener;
+        if (opener != asker) {
+            if (asking_process == 0) asking_process = process_of(asker);
+            if (process_of(opener) != asking_process) continue;
         }
+        rc = 0;
+        break;
     }
     pthread_mutex_unlock(&files.lock);
     return rc;

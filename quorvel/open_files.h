@@ -21,6 +21,7 @@ using qvl_open_paths = std::multimap<std::string, int, std::less<>>;
 struct qvl_open_handle {
     dev_t dev;
     ino_t ino;
+    pid_t opener;                   // the process that opened it (its thread, as FUSE tells)
     qvl_open_paths::iterator entry; // its name, in paths
 };
 
@@ -34,15 +35,18 @@ struct qvl_open_files {
 void open_files_init(qvl_open_files &files);
 void open_files_destroy(qvl_open_files &files);
 
-// Records a descriptor just opened under path. Fails with ENOENT, closing nothing, when the
-// file lost its last name before it could be recorded (a deletion came in between).
-int open_files_add(qvl_open_files &files, int fd, const char *path);
+// Records a descriptor just opened under path by the given process. Fails with ENOENT, closing
+// nothing, when the file lost its last name before it could be recorded (a deletion came in
+// between).
+int open_files_add(qvl_open_files &files, int fd, const char *path, pid_t opener);
 // Forgets a descriptor before it is closed.
 void open_files_remove(qvl_open_files &files, int fd);
 // A rename through the mount: handles under the old path follow to the new one.
 void open_files_renamed(qvl_open_files &files, const char *from, const char *to);
-// The attributes of a file open under path whose every name is gone; 0, or -ENOENT.
-int open_files_stat_unlinked(qvl_open_files &files, const char *path, struct stat *st);
+// The attributes of a file open under path whose every name is gone, for the process that
+// opened it (asker is the thread that asks); 0, or -ENOENT.
+int open_files_stat_unlinked(qvl_open_files &files, const char *path, pid_t asker,
+                             struct stat *st);
 
 // Called with the lock held.
 bool open_files_holds(const qvl_open_files &files, dev_t dev, ino_t ino);

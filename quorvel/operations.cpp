@@ -1,7 +1,9 @@
 // Pass-through operations. Each resolves its path beneath the root and acts on the last name
 // with the matching *at call, never following a symbolic link there either (the kernel has
 // already followed every link the caller's path meant to follow), or uses the descriptor or
-// directory handle that an earlier open stored in the request's file info.
+// directory handle that an earlier open stored in the request's file info. Every call by path
+// runs as the request's caller, so the backing file system checks the caller's rights on what
+// is really there; the calls that make a new name make room first when the device is full.
 
 #include "operations.h"
 
@@ -18,9 +20,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "batch.h"
 #include "beneath.h"
 #include "file_handle.h"
 #include "identity.h"
+#include "kernel_names.h"
 #include "reclaim.h"
 
 // A system call's outcome as FUSE wants it: 0, or the negated errno it left.
@@ -28,26 +32,56 @@ static int sys_result(int rc) {
     return rc == -1 ? -errno : 0;
 }
 
-// Runs call(dirfd, name) on the object path names beneath the root; call returns what the
-// operation returns to FUSE.
-template <typename Call> static int at_call(const char *path, Call call) {
-    qvl_at at;
-    if (int rc = beneath(path, at)) return rc;
-    int rc = call(at.dirfd, at.name);
-    beneath_done(at);
+// Runs call() as the request's caller.
+template <typename Call> static int as_caller_call(Call call) {
+    qvl_identity id;
+    if (int rc = as_caller(id)) return rc;
+    int rc = call();
+    as_daemon(id);
     return rc;
 }
 
+// Runs call(dirfd, name) as the caller on the object path names beneath the root (the caller
+// must be able to search every directory on the way); call returns what the operation returns
+// to FUSE.
+template <typename Call> static int at_call(const char *path, Call call) {
+    return as_caller_call([&] {
+        qvl_at at;
+        if (int rc = beneath(path, at)) return rc;
+        int rc = call(at.dirfd, at.name);
+        beneath_done(at);
+        return rc;
+    });
+}
+
 template <typename Call> static int at_call2(const char *from, const char *to, Call call) {
-    qvl_at a, b;
-    if (int rc = beneath(from, a)) return rc;
-    int rc = beneath(to, b);
-    if (rc == 0) {
-        rc = call(a.dirfd, a.name, b.dirfd, b.name);
-        beneath_done(b);
-    }
-    beneath_done(a);
-    return rc;
+    return as_caller_call([&] {
+        qvl_at a, b;
+        if (int rc = beneath(from, a)) return rc;
+        int rc = beneath(to, b);
+        if (rc == 0) {
+            rc = call(a.dirfd, a.name, b.dirfd, b.name);
+            beneath_done(b);
+        }
+        beneath_done(a);
+        return rc;
+    });
+}
+
+// A system call that makes a new name, with room made for it while the device is full (of
+// blocks or of inodes).
+template <typename Call> static int making_room(Call call) {
+    return with_room([&] { return sys_result(call()); });
+}
+
+// A descriptor opened for a request, unless it reaches into the descriptors kept back for the
+// reclamation walk: then it is closed again and the caller hears that the daemon has too
+// many files open, rather than every writer hearing that nothing can be deleted.
+static int kept_below_reserve(int fd) {
+    if (fd < 0 || fd < qvl_data()->fd_ceiling) return fd;
+    close(fd);
+    errno = EMFILE;
+    return -1;
 }
 
 // An object opened without following a link and without reading or writing it (O_PATH),
@@ -62,24 +96,18 @@ template <typename Call> static int path_call(const char *path, Call call) {
     });
 }
 
-// Runs call() as the request's caller: for the calls that make a new node.
-template <typename Call> static int as_caller_call(Call call) {
-    qvl_identity id;
-    if (int rc = as_caller(id)) return rc;
-    int rc = call();
-    as_daemon(id);
-    return rc;
-}
-
 // ---- Attributes ---------------------------------------------------------------------------
 
 // A file whose every name is gone while it is still open through the mount (deleted behind
-// the mount's back) is described by its open descriptor, as fstat on a local file would.
+// the mount's back) is described by its open descriptor, as fstat on a local file would: to
+// the process that holds it open only. To everyone else the name is gone, and can be made
+// again.
 static int qvl_getattr(const char *path, struct stat *st) {
     int rc = at_call(path, [&](int dir, const char *name) {
         return sys_result(fstatat(dir, name, st, AT_SYMLINK_NOFOLLOW));
     });
-    if (rc == -ENOENT) rc = open_files_stat_unlinked(qvl_data()->open_files, path, st);
+    if (rc == -ENOENT)
+        rc = open_files_stat_unlinked(qvl_data()->open_files, path, fuse_get_context()->pid, st);
     return rc;
 }
 
@@ -89,7 +117,8 @@ static int qvl_fgetattr(const char *, struct stat *st, struct fuse_file_info *fi
 
 static int qvl_access(const char *path, int mask) {
     return at_call(path, [&](int dir, const char *name) {
-        return sys_result(faccessat(dir, name, mask, AT_SYMLINK_NOFOLLOW));
+        // AT_EACCESS: the identity taken on for the caller, not the daemon's real one.
+        return sys_result(faccessat(dir, name, mask, AT_SYMLINK_NOFOLLOW | AT_EACCESS));
     });
 }
 
@@ -120,23 +149,31 @@ static int qvl_chown(const char *path, uid_t uid, gid_t gid) {
 
 // Nanoseconds, UTIME_NOW and UTIME_OMIT pass through as given.
 static int qvl_utimens(const char *path, const struct timespec times[2]) {
-    return at_call(path, [&](int dir, const char *name) {
+    int rc = at_call(path, [&](int dir, const char *name) {
         return sys_result(utimensat(dir, name, times, AT_SYMLINK_NOFOLLOW));
     });
+    if (rc == 0) batch_retimed(path);
+    return rc;
 }
 
-// truncate has no *at form; the file is reached through its descriptor's entry in /proc,
-// which names exactly the inode that was opened.
+// truncate has no *at form: the file is opened for writing, as the caller, which asks for the
+// same right truncate does, and cut through the descriptor. It is looked at first without
+// opening it, so that no device or FIFO is opened for a call that could never act on one.
 static int qvl_truncate(const char *path, off_t size) {
-    return path_call(path, [&](int fd) {
+    return at_call(path, [&](int dir, const char *name) {
         struct stat st;
-        if (fstat(fd, &st) == -1) return -errno;
+        if (fstatat(dir, name, &st, AT_SYMLINK_NOFOLLOW) == -1) return -errno;
         if (S_ISLNK(st.st_mode)) return -ELOOP;
         if (S_ISDIR(st.st_mode)) return -EISDIR;
         if (!S_ISREG(st.st_mode)) return -EINVAL;
-        char proc[32];
-        snprintf(proc, sizeof proc, "/proc/self/fd/%d", fd);
-        return sys_result(truncate(proc, size));
+        int fd = openat(dir, name, O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd == -1) return -errno;
+        struct stat opened;
+        int rc = fstat(fd, &opened) == -1  ? -errno
+                 : !S_ISREG(opened.st_mode) ? -EINVAL
+                                            : sys_result(ftruncate(fd, size));
+        close(fd);
+        return rc;
     });
 }
 
@@ -152,16 +189,16 @@ static int qvl_statfs(const char *path, struct statvfs *statv) {
 
 static int qvl_mknod(const char *path, mode_t mode, dev_t dev) {
     return at_call(path, [&](int dir, const char *name) {
-        return as_caller_call([&] {
-            if ((mode & S_IFMT) == S_IFIFO) return sys_result(mkfifoat(dir, name, mode));
-            return sys_result(mknodat(dir, name, mode, dev));
+        return making_room([&] {
+            if ((mode & S_IFMT) == S_IFIFO) return mkfifoat(dir, name, mode);
+            return mknodat(dir, name, mode, dev);
         });
     });
 }
 
 static int qvl_mkdir(const char *path, mode_t mode) {
     return at_call(path, [&](int dir, const char *name) {
-        return as_caller_call([&] { return sys_result(mkdirat(dir, name, mode)); });
+        return making_room([&] { return mkdirat(dir, name, mode); });
     });
 }
 
@@ -180,22 +217,25 @@ static int qvl_rmdir(const char *path) {
 // link's own location is resolved beneath the root.
 static int qvl_symlink(const char *content, const char *link) {
     return at_call(link, [&](int dir, const char *name) {
-        return as_caller_call([&] { return sys_result(symlinkat(content, dir, name)); });
+        return making_room([&] { return symlinkat(content, dir, name); });
     });
 }
 
 static int qvl_rename(const char *from, const char *to) {
     int rc = at_call2(from, to, [](int fdir, const char *fname, int tdir, const char *tname) {
-        return sys_result(renameat(fdir, fname, tdir, tname));
+        return making_room([&] { return renameat(fdir, fname, tdir, tname); });
     });
     if (rc == 0) open_files_renamed(qvl_data()->open_files, from, to);
+    if (rc == 0) batch_renamed(from, to);
     return rc;
 }
 
 static int qvl_link(const char *from, const char *to) {
-    return at_call2(from, to, [](int fdir, const char *fname, int tdir, const char *tname) {
-        return sys_result(linkat(fdir, fname, tdir, tname, 0));
+    int rc = at_call2(from, to, [](int fdir, const char *fname, int tdir, const char *tname) {
+        return making_room([&] { return linkat(fdir, fname, tdir, tname, 0); });
     });
+    if (rc == 0) batch_linked(from, to);
+    return rc;
 }
 
 // ---- Open files ---------------------------------------------------------------------------
@@ -206,9 +246,13 @@ static int qvl_link(const char *from, const char *to) {
 static int open_beneath(const char *path, int flags, mode_t mode, struct fuse_file_info *fi) {
     return at_call(path, [&](int dir, const char *name) {
         for (int tries = 0;; tries++) {
-            int fd = openat(dir, name, flags | O_NOFOLLOW | O_CLOEXEC, mode);
-            if (fd == -1) return -errno;
-            int rc = open_files_add(qvl_data()->open_files, fd, path);
+            int fd = -1;
+            int rc = with_room([&] {
+                fd = kept_below_reserve(openat(dir, name, flags | O_NOFOLLOW | O_CLOEXEC, mode));
+                return fd == -1 ? -errno : 0;
+            });
+            if (rc != 0) return rc;
+            rc = open_files_add(qvl_data()->open_files, fd, path, fuse_get_context()->pid);
             if (rc == 0) {
                 fi->fh = handle_of(fd);
                 return 0;
@@ -224,7 +268,7 @@ static int qvl_open(const char *path, struct fuse_file_info *fi) {
 }
 
 static int qvl_create(const char *path, mode_t mode, struct fuse_file_info *fi) {
-    return as_caller_call([&] { return open_beneath(path, fi->flags, mode, fi); });
+    return open_beneath(path, fi->flags, mode, fi);
 }
 
 static int qvl_read(const char *, char *buf, size_t size, off_t offset, struct fuse_file_info *fi) {
@@ -298,7 +342,8 @@ static int qvl_opendir(const char *path, struct fuse_file_info *fi) {
     auto *d = static_cast<qvl_dirp *>(malloc(sizeof(qvl_dirp)));
     if (d == nullptr) return -ENOMEM;
     int rc = at_call(path, [&](int dir, const char *name) {
-        int fd = openat(dir, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        int fd = kept_below_reserve(
+            openat(dir, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         if (fd == -1) return -errno;
         d->dp = fdopendir(fd);
         if (d->dp != nullptr) return 0;
@@ -351,13 +396,17 @@ static int qvl_releasedir(const char *, struct fuse_file_info *fi) {
     return 0;
 }
 
-// Keeps the state record given to fuse_main_real as the private data of every request.
+// Keeps the state record given to fuse_setup as the private data of every request.
 static void *qvl_init(struct fuse_conn_info *conn) {
     auto *state = static_cast<qvl_state *>(fuse_get_context()->private_data);
     // Set by -o splice_write, before the first request.
     state->splice_replies = (conn->want & FUSE_CAP_SPLICE_WRITE) != 0;
+    kernel_names_start(*state);
+    batch_start(*state);
+    reserve_start(*state);
     return state;
 }
+
 
 // ---- Operations table ---------------------------------------------------------------------
 

@@ -7,22 +7,27 @@
 
 #include <fcntl.h>
 #include <malloc.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "beneath.h"
 #include "command_line.h"
 #include "identity.h"
+#include "kernel_names.h"
 #include "log.h"
 #include "operations.h"
 #include "state.h"
+#include "walk.h"
 
 qvl_state *qvl_data() {
     return static_cast<qvl_state *>(fuse_get_context()->private_data);
@@ -40,8 +45,11 @@ static int open_root(qvl_state *state, const char *root_arg) {
     return 0;
 }
 
-// What FUSE is given: quorvel's defaults, then its options as the user placed them, with
-// default_permissions added to allow_other, and the mount point last. The defaults:
+// What FUSE is given: quorvel's defaults, then its options as the user placed them, and the
+// mount point last. The defaults:
+// - the kernel checks each caller's rights against the attributes it knows before a request
+//   reaches the daemon (default_permissions, whatever the options say, so that no spelling of
+//   allow_other goes without it);
 // - true inode numbers in stat and readdir;
 // - write requests of up to 128 KiB (in 4 KiB requests writing costs many times more; FUSE
 //   has no option to turn this off again);
@@ -51,21 +59,75 @@ static int open_root(qvl_state *state, const char *root_arg) {
 //   its next open, never from the pages of its old content;
 // - read replies spliced from the backing file to the kernel: the data is not copied
 //   through the daemon, which saves it one copy of the data per read request.
-// With allow_other every local user reaches the files through this daemon, so the kernel
-// must check each caller's rights first.
+// With allow_other every local user reaches the files through a daemon that often runs as
+// root: set-user-ID programs and device nodes under the root then act for nobody unless the
+// administrator allows them with quorvel's own options. They come last, so that FUSE's suid
+// and dev (which mount.fuse adds to every fstab line) do not undo them.
 static std::vector<char *> fuse_arguments(char *program, qvl_command_line &cl) {
     static char opt_flag[] = "-o";
-    static char opt_defaults[] =
-        "use_ino,readdir_ino,big_writes,auto_cache,ac_attr_timeout=0,splice_write";
-    static char opt_default_permissions[] = "default_permissions";
+    static char opt_defaults[] = "default_permissions,use_ino,readdir_ino,big_writes,auto_cache,"
+                                 "ac_attr_timeout=0,splice_write";
+    static char opt_suid[] = "suid", opt_nosuid[] = "nosuid";
+    static char opt_dev[] = "dev", opt_nodev[] = "nodev";
     std::vector<char *> args = {program, opt_flag, opt_defaults};
     args.insert(args.end(), cl.options.begin(), cl.options.end());
-    if (cl.allow_other) {
-        args.push_back(opt_flag);
-        args.push_back(opt_default_permissions);
-    }
+    if (cl.allow_suid || cl.allow_other)
+        args.insert(args.end(), {opt_flag, cl.allow_suid ? opt_suid : opt_nosuid});
+    if (cl.allow_dev || cl.allow_other)
+        args.insert(args.end(), {opt_flag, cl.allow_dev ? opt_dev : opt_nodev});
     args.push_back(const_cast<char *>(cl.mount_point));
     return args;
+}
+
+// A mount point inside the root would show the mount inside itself: every request that reaches
+// it comes back to this daemon.
+static bool mount_point_inside_root(const qvl_state *state, const char *mount_point) {
+    char *point = realpath(mount_point, nullptr);
+    if (point == nullptr) return false; // FUSE says what is wrong with it
+    std::string root = state->rootdir;
+    if (root.back() != '/') root += '/';
+    bool inside = strncmp(point, root.c_str(), root.size()) == 0;
+    free(point);
+    return inside;
+}
+
+// A root daemon that lets other users in runs each request with the caller's groups, which
+// only /proc tells.
+static bool callers_groups_readable() {
+    return access("/proc/self/task", R_OK | X_OK) == 0;
+}
+
+// Each file open through the mount holds a descriptor: as many as the system lets the daemon
+// have, less a reserve that the reclamation walk can always count on.
+static int descriptor_ceiling() {
+    struct rlimit lim;
+    if (getrlimit(RLIMIT_NOFILE, &lim) != 0) return INT_MAX;
+    if (lim.rlim_cur < lim.rlim_max) {
+        lim.rlim_cur = lim.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &lim);
+        getrlimit(RLIMIT_NOFILE, &lim);
+    }
+    const rlim_t reserve = 64;
+    if (lim.rlim_cur == RLIM_INFINITY || lim.rlim_cur > static_cast<rlim_t>(INT_MAX)) return INT_MAX;
+    return lim.rlim_cur > 2 * reserve ? static_cast<int>(lim.rlim_cur - reserve)
+                                      : static_cast<int>(lim.rlim_cur / 2);
+}
+
+// Mounts, serves until the file system is unmounted, and unmounts; the exit status. What
+// fuse_main would do, with one step between the end of the request loop and the release of
+// the channel to the kernel: the thread that tells the kernel of reclaimed names is stopped
+// while the channel it writes to still exists, and after the reserve's, which feeds it.
+static int serve(int argc, char **argv, qvl_state *state) {
+    char *mount_point = nullptr;
+    int multithreaded = 0;
+    fuse *f = fuse_setup(argc, argv, &qvl_oper, sizeof(qvl_oper), &mount_point, &multithreaded,
+                         state);
+    if (f == nullptr) return 1;
+    int rc = multithreaded ? fuse_loop_mt(f) : fuse_loop(f);
+    reserve_stop(*state); // its deletions tell the kernel of names too
+    kernel_names_stop(*state);
+    fuse_teardown(f, mount_point);
+    return rc == -1 ? 1 : 0;
 }
 
 int main(int argc, char *argv[]) {
@@ -85,6 +147,9 @@ int main(int argc, char *argv[]) {
         log_to_system(socket != nullptr ? socket : "/dev/log");
     }
     qvl_log(LOG_INFO, "Fuse library version %d.%d\n", FUSE_USE_VERSION / 10, FUSE_USE_VERSION % 10);
+    if (cl.bad_reserve != nullptr)
+        qvl_log(LOG_ERR, "quorvel: bad %.*s: give a size (8G, 512M) or a percentage (10%%)\n",
+                static_cast<int>(strcspn(cl.bad_reserve, ",")), cl.bad_reserve);
     if (!complete) qvl_usage();
 
     auto *state = new (std::nothrow) qvl_state();
@@ -98,9 +163,34 @@ int main(int argc, char *argv[]) {
         delete state;
         return 1;
     }
+    const char *refusal = nullptr;
+    if (mount_point_inside_root(state, cl.mount_point))
+        refusal = "quorvel: the mount point '%s' lies inside the root directory '%s'\n";
+    else if (geteuid() == 0 && cl.allow_other && !callers_groups_readable())
+        refusal = "quorvel: /proc is not mounted: the groups of the users that allow_other admits "
+                  "cannot be read (mount point '%s', root directory '%s')\n";
+    else if (!identity_init(state->daemon, geteuid() == 0))
+        refusal = "quorvel: cannot read the daemon's capabilities (mount point '%s', root "
+                  "directory '%s')\n";
+    if (refusal != nullptr) {
+        qvl_log(LOG_ERR, refusal, cl.mount_point, state->rootdir);
+        close(state->root_fd);
+        free(state->rootdir);
+        delete state;
+        return 1;
+    }
     state->have_openat2 = beneath_probe(state->root_fd);
+    state->root_mnt = mount_id(state->root_fd, "");
     state->hook_fifo = getenv("QVL_HOOK_BEFORE_DELETE");
-    identity_init(*state, geteuid() == 0);
+    state->hook_descend_fifo = getenv("QVL_HOOK_BEFORE_DESCEND");
+    state->reserve = cl.reserve;
+    if (!reserve_prepare(*state)) {
+        close(state->root_fd);
+        free(state->rootdir);
+        delete state;
+        return 1;
+    }
+    state->fd_ceiling = descriptor_ceiling();
 
     std::vector<char *> fuse_args = fuse_arguments(argv[0], cl);
     int fuse_argc = static_cast<int>(fuse_args.size());
@@ -109,6 +199,9 @@ int main(int argc, char *argv[]) {
     qvl_log(LOG_INFO, "rootdir: %s\n", state->rootdir);
     pthread_mutex_init(&state->reclaim_lock, nullptr);
     open_files_init(state->open_files);
+    const char *batch_size = getenv("QVL_BATCH_SIZE"); // tests: a small batch walks often
+    batch_init(state->batch, batch_size != nullptr ? strtoul(batch_size, nullptr, 10)
+                                                   : default_batch_size);
 
     // Every read that is not spliced takes a buffer of up to 128 KiB from malloc and frees it
     // once FUSE has sent it (qvl_read_buf's own, or FUSE's page-aligned one where it reads the
@@ -117,9 +210,11 @@ int main(int argc, char *argv[]) {
     mallopt(M_MMAP_THRESHOLD, 1 << 20);
     mallopt(M_TRIM_THRESHOLD, 8 << 20);
 
-    int rc = fuse_main_real(fuse_argc, fuse_args.data(), &qvl_oper, sizeof(qvl_oper), state);
+    int rc = serve(fuse_argc, fuse_args.data(), state);
 
     // The request loop is over; release what the mount used so a leak checker sees no loss.
+    batch_stop(*state);
+    batch_destroy(state->batch);
     open_files_destroy(state->open_files);
     pthread_mutex_destroy(&state->reclaim_lock);
     close(state->root_fd);

@@ -1,6 +1,7 @@
 // The key table: each of the game's keys with what it does.
 #include "play/keys.h"
 
+#include "play/motion.h"
 #include "play/player.h"
 #include "world/actor.h"
 
@@ -14,7 +15,9 @@ enum key_use : int {
     USE_PAUSE,
     USE_MINIMISE,
     USE_FULL_SCREEN,
-    USE_MUTE, // the action "Mute"
+    USE_FAST_MODE,
+    USE_RIVAL,
+    USE_MUTE,
 };
 
 struct key_binding {
@@ -33,7 +36,10 @@ constexpr key_binding KEY_TABLE[] = {
     {KEY_F2,        USE_NEW_GAME,             nullptr},
     {KEY_F3,        USE_PAUSE,                nullptr},
     {KEY_F11,       USE_FULL_SCREEN,          nullptr},
-    {KEY_M,         USE_MUTE,                 nullptr},
+    {KEY_FAST_MODE, USE_FAST_MODE,            nullptr},
+    {KEY_RIVAL,     USE_RIVAL,                nullptr},
+    {KEY_MUTE,      USE_MUTE,                 nullptr},
+    {KEY_TRICK,     USE_CONTROL, player_leap},
     {KEY_PAGE_UP,   USE_CONTROL, player_face_right},
     {KEY_KEYPAD_9,  USE_CONTROL, player_face_right},
     {KEY_PAGE_DOWN, USE_CONTROL, player_face_down_right},
@@ -81,6 +87,11 @@ press_outcome game_key_pressed(int key) {
         return PRESS_MINIMISE;
     case USE_FULL_SCREEN:
         return PRESS_FULL_SCREEN;
+    case USE_FAST_MODE:
+        fast_mode = !fast_mode;
+        return PRESS_IGNORED; // nothing for the shell to do
+    case USE_RIVAL:
+        return PRESS_RIVAL;
     case USE_MUTE:
         return PRESS_MUTE;
     }

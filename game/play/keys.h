@@ -19,7 +19,6 @@ enum game_key : int {
     KEY_RIGHT = 39,
     KEY_DOWN = 40,
     KEY_INSERT = 45,
-    KEY_M = 77, // the letter key, whatever the case
     KEY_KEYPAD_0 = 96, // KEY_KEYPAD_0 + n is keypad digit n
     KEY_KEYPAD_1 = 97,
     KEY_KEYPAD_2 = 98,
@@ -33,6 +32,12 @@ enum game_key : int {
     KEY_F2 = 113,
     KEY_F3 = 114,
     KEY_F11 = 122, // also Alt+Enter
+    // Actions with no key of their own in the table of keys above: fast mode, the rival on
+    // and off, the pointer button's jump and sound off and on.
+    KEY_FAST_MODE = 256,
+    KEY_RIVAL = 257,
+    KEY_TRICK = 258,
+    KEY_MUTE = 259,
 };
 
 // What is left for the shell to do after a key press or a click.
@@ -43,6 +48,7 @@ enum press_outcome : int {
     PRESS_PAUSE,       // pause or resume
     PRESS_MINIMISE,    // hide the window
     PRESS_FULL_SCREEN, // between desktop full screen and the window
+    PRESS_RIVAL,       // the rival on or off
     PRESS_MUTE,        // sound off or on again
 };
 

@@ -3,6 +3,7 @@
 #include "play/runs.h"
 
 #include "play/player.h"
+#include "play/rival.h"
 #include "play/scores.h"
 #include "play/status.h"
 #include "shell/platform.h"
@@ -85,8 +86,10 @@ void timed_run_check(const course &run, actor *a, int16_t old_x, int16_t old_y) 
             const int32_t finish_time = value_at_line(now(), before(), y, old_y, run.finish_y);
             *run.active = false;
             run_time = minus(finish_time, run_start_time);
+            const int course = static_cast<int>(&run - courses);
+            rival_run_finished(course, run_time); // the panel shows the gap with the time
             run_end();
-            high_score_enter(run.key, run_time, true);
+            if (high_score_enter(run.key, run_time, true) == 0) rival_best_keep(course);
             return;
         }
         if (y <= START_Y) {

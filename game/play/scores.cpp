@@ -112,7 +112,7 @@ std::string score_box_text(const score_table &t, int place, int32_t value, bool 
     return text;
 }
 
-void high_score_enter(const char *key, int32_t value, bool is_time) {
+int high_score_enter(const char *key, int32_t value, bool is_time) {
     const int32_t v = is_time ? negate(value) : value;
     char stored[SCORE_VALUE_SIZE];
     profile_string_read(PROFILE_FILE, PROFILE_SECTION, key, stored, sizeof stored);
@@ -123,4 +123,5 @@ void high_score_enter(const char *key, int32_t value, bool is_time) {
     profile_string_write(PROFILE_FILE, PROFILE_SECTION, key, score_table_format(table).c_str());
     const std::string text = score_box_text(table, place, value, is_time);
     message_box(load_string(STRING_HIGH_SCORES), text.c_str(), BOX_INFORMATION_OK);
+    return place;
 }

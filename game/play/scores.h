@@ -19,8 +19,9 @@ struct score_table {
 
 // Enters a finished run's result: key "SS", "FS" or "GS"; value the run time in ms when
 // is_time, else the style points. Reads the table from the profile, inserts the result, writes
-// the table back and shows it in the "High Scores" box.
-void high_score_enter(const char *key, int32_t value, bool is_time);
+// the table back and shows it in the "High Scores" box. Returns the result's place in the table
+// (0 for the new best), SCORE_TABLE_SIZE when it did not make it.
+int high_score_enter(const char *key, int32_t value, bool is_time);
 
 // Writes ms as hours:minutes:seconds.hundredths into text (TIME_TEXT_SIZE characters) and
 // returns the length of the text.

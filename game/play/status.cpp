@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "play/player.h"
+#include "play/rival.h"
 #include "play/runs.h"
 #include "play/scores.h"
 #include "shell/platform.h"
@@ -26,8 +27,17 @@ int16_t status_margin = 2;
 
 namespace {
 
-constexpr int LINES = 4;
-constexpr int MARGIN = 2; // inside the frame, at scale 1
+constexpr int LINES = STATUS_LINES;
+constexpr int STRING_LINES = 4; // the lines whose label and sample are in the string table
+constexpr int MARGIN = 2;       // inside the frame, at scale 1
+// The rival's line: its label, and the colours of its gap.
+constexpr char RIVAL_LABEL[] = "Rival:";
+constexpr uint32_t AHEAD_COLOUR = 0x008000;  // green
+constexpr uint32_t BEHIND_COLOUR = 0xFF0000; // red
+
+const char *label(int n) {
+    return n < STRING_LINES ? load_string(STRING_TIME_LABEL + n) : RIVAL_LABEL;
+}
 
 int16_t measure(const char *text) {
     if (status_font == nullptr)
@@ -37,8 +47,8 @@ int16_t measure(const char *text) {
 }
 
 int16_t widest(unsigned first) {
-    int16_t w = 0;
-    for (unsigned id = first; id < first + LINES; ++id) {
+    int16_t w = first == STRING_TIME_LABEL ? measure(RIVAL_LABEL) : 0;
+    for (unsigned id = first; id < first + STRING_LINES; ++id) {
         const int16_t t = measure(load_string(id));
         if (t > w) w = t;
     }
@@ -74,6 +84,12 @@ status_texts status_values() {
                   static_cast<int>(speed));
     std::snprintf(t.line[3], STATUS_TEXT_SIZE, load_string(STRING_STYLE_FORMAT),
                   static_cast<long>(style_points));
+    // The gap, right-aligned under the time; blanks without one, covering the last.
+    int32_t gap = 0;
+    t.gap = rival_gap(gap) ? gap : 0;
+    const std::string text = rival_gap(gap) ? rival_gap_text(gap) : "";
+    std::snprintf(t.line[4], STATUS_TEXT_SIZE, "%*s",
+                  static_cast<int>(std::strlen(load_string(STRING_TIME_SAMPLE))), text.c_str());
     return t;
 }
 
@@ -111,15 +127,21 @@ void status_paint(surface *dc) {
         surface_frame(dc, status_rect.left + i, status_rect.top + i, w - 2 * i, h - 2 * i,
                       0x000000);
     for (int n = 0; n < LINES; ++n)
-        text_draw(dc, status_margin, line_top(n), status_font, load_string(STRING_TIME_LABEL + n));
+        text_draw(dc, status_margin, line_top(n), status_font, label(n));
     status_refresh(dc);
 }
 
 void status_refresh(surface *dc) {
     const status_texts t = status_values();
     // Fixed-width fields drawn opaque: each value covers the last one without erasing.
-    for (int n = 0; n < LINES; ++n)
-        text_draw(dc, status_label_width + status_margin, line_top(n), status_font, t.line[n]);
+    for (int n = 0; n < LINES; ++n) {
+        const uint32_t colour = n != STATUS_GAP_LINE ? 0x000000
+                                : t.gap < 0          ? AHEAD_COLOUR
+                                : t.gap > 0          ? BEHIND_COLOUR
+                                                     : 0x000000;
+        text_draw(dc, status_label_width + status_margin, line_top(n), status_font, t.line[n],
+                  colour);
+    }
     last_status_refresh_time = current_tick_time;
 }
 

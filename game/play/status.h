@@ -1,5 +1,6 @@
-// The status panel: run time, distance, speed and style points, each a label and a value in
-// a fixed-pitch font, in a framed box in the top right corner of the main window.
+// The status panel: run time, distance, speed, style points and the gap to the rival, each a
+// label and a value in a fixed-pitch font, in a framed box in the top right corner of the main
+// window.
 #pragma once
 
 #include <cstddef>
@@ -15,7 +16,7 @@ extern text_font *status_font; // its font; null only when memory was short (fra
 extern int16_t status_line_height;
 extern int16_t status_label_width; // the widest label
 extern int16_t status_width;       // the widest label plus the widest value
-extern int16_t status_height;      // four lines
+extern int16_t status_height;      // five lines
 extern rect status_rect;           // the panel's client rectangle
 // The panel is drawn at this many times its size (the scale of the game on the screen): its
 // font, frame and margins all grow with it, so it stays sharp. Set before status_create.
@@ -32,13 +33,17 @@ bool status_create(const rect &client);
 void status_resize(const rect &client);
 // Frame, labels, then the values.
 void status_paint(surface *dc);
-// Draws the four values and notes the time of this refresh.
+// Draws the values and notes the time of this refresh.
 void status_refresh(surface *dc);
 void status_destroy();
 
-// The four value texts as status_refresh draws them: time, distance, speed, style.
+// The value texts as status_refresh draws them: time, distance, speed, style, and the gap to
+// the rival (blank without one) in green when ahead (gap < 0), red when behind.
+constexpr int STATUS_LINES = 5;
+constexpr int STATUS_GAP_LINE = 4;
 constexpr size_t STATUS_TEXT_SIZE = 32;
 struct status_texts {
-    char line[4][STATUS_TEXT_SIZE];
+    char line[STATUS_LINES][STATUS_TEXT_SIZE];
+    int32_t gap; // ms, 0 without one
 };
 status_texts status_values();

@@ -6,10 +6,13 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "play/rival.h"
 #include "play/runs.h"
 #include "play/status.h"
 #include "shell/gamepad.h"
+#include "shell/key_bindings.h"
 #include "shell/platform.h"
+#include "shell/rival_view.h"
 #include "shell/scale.h"
 #include "shell/shell.h"
 #include "shell/sound.h"
@@ -189,6 +192,8 @@ bool window_setup() {
 
     sounds_load();
     sound_mute_load();
+    key_bindings_read();
+    rival_choice_read();
     gamepads_start(); // without controller support the game plays as before
 
     if (!main_window_create()) return false;
@@ -373,6 +378,7 @@ void main_window_destroy() {
 void tick_callback() {
     if (!timer_running || !game_active) return; // a tick that was due before the stop
     frame_tick();
+    rival_tick();
     present_window();
 }
 

@@ -9,6 +9,7 @@
 
 #include "play/status.h"
 #include "shell/platform.h"
+#include "shell/rival_view.h"
 #include "shell/scale.h"
 #include "shell/shell.h"
 #include "shell/surface.h"
@@ -155,8 +156,11 @@ void paint_now() {
     // update below.
     SDL_Rect panel;
     if (status_draw()) status_put(panel);
-    pause_note_put(panel);
+    int none = 0;
+    rival_overlay_put(nullptr, none, true);
+    pause_note_put(panel); // over everything on the slope
     SDL_UpdateWindowSurface(main_window);
+    rival_overlay_lift();
 }
 
 void status_repaint() {
@@ -172,13 +176,15 @@ void present_window() {
         painted_rects_clear();
         return;
     }
-    SDL_Rect rects[PAINTED_RECT_CAPACITY + 2];
+    SDL_Rect rects[PAINTED_RECT_CAPACITY + 4]; // the panel, the pause note and the rival's two
     int n = 0;
     for (int i = 0; i < painted_rect_count; ++i)
         rects[n++] = present_rect(painted_rects[i]);
     painted_rects_clear();
+    rival_overlay_put(rects, n, false);
     if (status_put(rects[n])) ++n;
     // A pose drawn while paused may have painted over the note.
     if (n > 0 && pause_note_put(rects[n])) ++n;
     if (n > 0) SDL_UpdateWindowSurfaceRects(main_window, rects, n);
+    rival_overlay_lift();
 }

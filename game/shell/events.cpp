@@ -6,10 +6,13 @@
 #include "play/keys.h"
 #include "play/motion.h"
 #include "play/player.h"
+#include "play/rival.h"
 #include "play/runs.h"
 #include "play/status.h"
 #include "shell/gamepad.h"
+#include "shell/key_bindings.h"
 #include "shell/platform.h"
+#include "shell/rival_view.h"
 #include "shell/scale.h"
 #include "shell/shell.h"
 #include "shell/sound.h"
@@ -61,6 +64,10 @@ void press_done(press_outcome outcome, int32_t before) {
         break;
     case PRESS_MUTE:
         sound_mute_toggle();
+        break;
+    case PRESS_RIVAL:
+        rival_toggle();
+        present_window();
         break;
     case PRESS_IGNORED:
         break;
@@ -165,69 +172,15 @@ uint32_t event_window_id(const SDL_Event &e) {
 }
 
 int game_key_of(int scancode, int keycode, int modifiers) {
-    // The keypad steers the same with the number lock on or off.
-    const bool num_lock = modifiers & KMOD_NUM;
-    switch (scancode) {
-    case SDL_SCANCODE_KP_0:
-        return num_lock ? KEY_KEYPAD_0 : KEY_INSERT;
-    case SDL_SCANCODE_KP_1:
-        return num_lock ? KEY_KEYPAD_1 : KEY_END;
-    case SDL_SCANCODE_KP_2:
-        return num_lock ? KEY_KEYPAD_2 : KEY_DOWN;
-    case SDL_SCANCODE_KP_3:
-        return num_lock ? KEY_KEYPAD_3 : KEY_PAGE_DOWN;
-    case SDL_SCANCODE_KP_4:
-        return num_lock ? KEY_KEYPAD_4 : KEY_LEFT;
-    case SDL_SCANCODE_KP_5:
-        return num_lock ? KEY_KEYPAD_5 : KEY_KEYPAD_CENTRE;
-    case SDL_SCANCODE_KP_6:
-        return num_lock ? KEY_KEYPAD_6 : KEY_RIGHT;
-    case SDL_SCANCODE_KP_7:
-        return num_lock ? KEY_KEYPAD_7 : KEY_HOME;
-    case SDL_SCANCODE_KP_8:
-        return num_lock ? KEY_KEYPAD_8 : KEY_UP;
-    case SDL_SCANCODE_KP_9:
-        return num_lock ? KEY_KEYPAD_9 : KEY_PAGE_UP;
-    case SDL_SCANCODE_KP_ENTER:
-        return modifiers & KMOD_ALT ? KEY_F11 : KEY_ENTER;
-    default:
-        break;
-    }
-    switch (keycode) {
-    case SDLK_RETURN:
-        // Alt+Enter is the other full-screen key; it never starts a new game as Enter does.
-        return modifiers & KMOD_ALT ? KEY_F11 : KEY_ENTER;
-    case SDLK_ESCAPE:
-        return KEY_ESCAPE;
-    case SDLK_PAGEUP:
-        return KEY_PAGE_UP;
-    case SDLK_PAGEDOWN:
-        return KEY_PAGE_DOWN;
-    case SDLK_END:
-        return KEY_END;
-    case SDLK_HOME:
-        return KEY_HOME;
-    case SDLK_LEFT:
-        return KEY_LEFT;
-    case SDLK_UP:
-        return KEY_UP;
-    case SDLK_RIGHT:
-        return KEY_RIGHT;
-    case SDLK_DOWN:
-        return KEY_DOWN;
-    case SDLK_INSERT:
-        return KEY_INSERT;
-    case SDLK_F2:
-        return KEY_F2;
-    case SDLK_F3:
-        return KEY_F3;
-    case SDLK_F11:
+    // Alt+Enter is the other full-screen key; it never starts a new game as Enter does.
+    if ((keycode == SDLK_RETURN || scancode == SDL_SCANCODE_KP_ENTER) && (modifiers & KMOD_ALT))
         return KEY_F11;
-    case SDLK_m:
-        return KEY_M;
-    default:
-        return KEY_NONE;
-    }
+    // The keypad's keys are themselves whatever the number lock says, so it steers the same
+    // in both states.
+    if (scancode >= SDL_SCANCODE_KP_DIVIDE && scancode <= SDL_SCANCODE_KP_PERIOD)
+        keycode = SDL_SCANCODE_TO_KEYCODE(scancode);
+    const int action = key_action_of(keycode);
+    return action >= 0 ? KEY_ACTIONS[action].game_key : KEY_NONE;
 }
 
 void key_down(int key) {
@@ -254,9 +207,6 @@ void character(char c) {
     case 'y':
         nudge(0, 2);
         break;
-    case 'f':
-        fast_mode = !fast_mode;
-        break;
     case 'r':
         redraw(window_surface, view_rect);
         present_window();
@@ -266,6 +216,7 @@ void character(char c) {
         if (!timer_running)
             runs_clock_resume(clock_milliseconds(), static_cast<uint32_t>(timer_period));
         frame_tick();
+        rival_tick();
         present_window();
         break;
     default:
@@ -287,6 +238,7 @@ void left_button_down() {
 
 void game_restart() {
     game_reset();
+    rival_reset();
     if (paused) pause_toggle();
     repaint_window();
     if (!new_game()) {

@@ -4,10 +4,15 @@
 
 #include <SDL.h>
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <initializer_list>
+#include <string>
 
 #include "play/keys.h"
 #include "shell/platform.h"
+#include "shell/profile.h"
 #include "shell/shell.h"
 
 namespace {
@@ -122,7 +127,7 @@ void button_down(Uint8 button) {
         press(KEY_DOWN);
         break;
     case SDL_CONTROLLER_BUTTON_Y:
-        if (game_takes_input()) character('f');
+        press(KEY_FAST_MODE);
         break;
     case SDL_CONTROLLER_BUTTON_START:
         press(KEY_F3);
@@ -174,7 +179,23 @@ bool gamepads_start() {
     SDL_SetHintWithPriority(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1", SDL_HINT_DEFAULT);
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) return false;
     started = true;
+    gamepad_mappings_load();
     return true;
+}
+
+int gamepad_mappings_load() {
+    const std::string path = config_directory() + "/vokmar/gamecontrollerdb.txt";
+    if (access(path.c_str(), F_OK) != 0) return 0;
+    const int added = SDL_GameControllerAddMappingsFromFile(path.c_str());
+    if (added < 0) {
+        std::fprintf(stderr, "vokmar: %s: %s\n", path.c_str(), SDL_GetError());
+        return added;
+    }
+    // SDL told of the pads plugged in so far before their mappings were known, as joysticks
+    // only: those that are controllers now are taken up here.
+    for (int i = 0; i < SDL_NumJoysticks(); ++i)
+        if (SDL_IsGameController(i)) pad_open(i, false);
+    return added;
 }
 
 void gamepads_stop() {

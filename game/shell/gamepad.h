@@ -12,7 +12,13 @@ union SDL_Event;
 
 // Starts SDL's controller support; false when there is none (the game plays without).
 // Controllers already plugged in arrive as events like those plugged in later.
+// SDL's own controller database and SDL_GAMECONTROLLERCONFIG are read by SDL; the player's
+// mappings for pads SDL does not know come from
+// ${XDG_CONFIG_HOME:-~/.config}/vokmar/gamecontrollerdb.txt, read here too.
 bool gamepads_start();
+// Reads that file if there is one; the mappings added or updated, -1 when it is unreadable
+// (said on standard error).
+int gamepad_mappings_load();
 void gamepads_stop();
 // A controller event (plugged in or out, a button, a stick or trigger), or one of the raw
 // joystick events behind it; true when e was one.

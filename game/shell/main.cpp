@@ -18,7 +18,9 @@ const char help_text[] =
     "  --version  show the version and exit\n"
     "\n"
     "Keys: arrows, Home, End, Page Up/Down, Insert (or the keypad) steer and hop; F2 new game,\n"
-    "F3 pause, F11 or Alt+Enter full screen, Esc minimise, f fast mode, m sound off/on.\n"
+    "F3 pause, F11 or Alt+Enter full screen, Esc minimise, f fast mode, m sound off/on,\n"
+    "g the rival: your best run of the slalom or the tree slalom, skiing beside you.\n"
+    "The keys can be changed in the [Keys] section of zindle.ini.\n"
     "\n"
     "Runs, gamepad and files: man vokmar\n";
 

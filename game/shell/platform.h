@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 // ---- Clock -------------------------------------------------------------------------------
 
@@ -175,6 +176,17 @@ size_t profile_string_read(const char *file, const char *section, const char *ke
 bool profile_string_write(const char *file, const char *section, const char *key,
                           const char *value);
 
+// ---- Data files --------------------------------------------------------------------------
+
+// The game's own files (a bare name such as "slalom.run") live in its data directory,
+// ${XDG_DATA_HOME:-$HOME/.local/share}/vokmar.
+
+// The whole file into text; false, with the reason in why, when it cannot be read.
+bool data_file_read(const char *name, std::string &text, std::string &why);
+// Replaces the file with text atomically (a temporary file renamed over it), creating the
+// directory as needed; false when it cannot be saved, and then the old file is as it was.
+bool data_file_write(const char *name, const std::string &text);
+
 // ---- Text --------------------------------------------------------------------------------
 
 // A fixed-pitch font to write the status panel with.
@@ -192,9 +204,10 @@ void text_font_close(text_font *font);
 int text_font_height(const text_font *font);
 // The width of text in the font; every character is as wide as any other.
 int text_width(const text_font *font, const char *text);
-// Writes text in black on an opaque white box of the text's width and the line height, its
-// top left at (x, y), so a new text covers the one it replaces.
-void text_draw(surface *dst, int x, int y, const text_font *font, const char *text);
+// Writes text in black (or in rgb, 0xRRGGBB) on an opaque white box of the text's width and
+// the line height, its top left at (x, y), so a new text covers the one it replaces.
+void text_draw(surface *dst, int x, int y, const text_font *font, const char *text,
+               uint32_t rgb = 0x000000);
 
 // The status panel's surface reaches the window with every finished frame; this brings what
 // was drawn on it to the screen now (at the end of a run, before the high-score box).

@@ -232,15 +232,21 @@ std::vector<std::string> ini_contents(const CSimpleIniA &ini) {
     return all;
 }
 
-std::string config_directory() {
-    const char *xdg = std::getenv("XDG_CONFIG_HOME");
+} // namespace
+
+std::string user_directory(const char *variable, const char *under_home) {
+    const char *xdg = std::getenv(variable);
     if (xdg != nullptr && xdg[0] == '/') return xdg;
     const char *home = std::getenv("HOME");
     if (home == nullptr || home[0] == '\0') {
         const passwd *pw = getpwuid(getuid());
         home = pw != nullptr ? pw->pw_dir : "/";
     }
-    return std::string(home) + "/.config";
+    return std::string(home) + "/" + under_home;
+}
+
+std::string config_directory() {
+    return user_directory("XDG_CONFIG_HOME", ".config");
 }
 
 // Creates the directory and its missing parents.
@@ -252,8 +258,6 @@ bool directory_make(const std::string &path) {
         return false;
     return mkdir(path.c_str(), 0700) == 0 || errno == EEXIST;
 }
-
-enum read_result { READ_OK, READ_MISSING, READ_FAILED };
 
 read_result file_read(const std::string &path, std::string &text) {
     text.clear();
@@ -275,6 +279,8 @@ read_result file_read(const std::string &path, std::string &text) {
     return READ_OK;
 }
 
+namespace {
+
 bool write_all(int fd, const std::string &text) {
     size_t done = 0;
     while (done < text.size()) {
@@ -286,21 +292,25 @@ bool write_all(int fd, const std::string &text) {
     return true;
 }
 
+} // namespace
+
 mode_t new_file_mode() {
     const mode_t mask = umask(0);
     umask(mask);
     return 0666 & ~mask;
 }
 
-// Writes text to a new file beside path, flushes it to the disk and renames it over path.
-// On any failure the temporary file goes and path is untouched.
+void (*file_replace_before_rename)();
+
 bool file_replace(const std::string &path, const std::string &text, mode_t mode) {
     const size_t slash = path.find_last_of('/');
     std::string temp = path.substr(0, slash + 1) + "." + path.substr(slash + 1) + ".XXXXXX";
     const int fd = mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0) return false;
     const bool written = fchmod(fd, mode) == 0 && write_all(fd, text) && fsync(fd) == 0;
-    if (close(fd) != 0 || !written || rename(temp.c_str(), path.c_str()) != 0) {
+    const bool closed = close(fd) == 0;
+    if (written && closed && file_replace_before_rename != nullptr) file_replace_before_rename();
+    if (!written || !closed || rename(temp.c_str(), path.c_str()) != 0) {
         unlink(temp.c_str());
         return false;
     }
@@ -312,6 +322,8 @@ bool file_replace(const std::string &path, const std::string &text, mode_t mode)
     }
     return true;
 }
+
+namespace {
 
 // A profile that is a symbolic link stays one: its target is what gets replaced.
 std::string link_target(const std::string &path) {
@@ -401,4 +413,19 @@ bool profile_string_write(const char *file, const char *section, const char *key
     }
     if (!profile_text_update(text, section, key, value)) return false;
     return file_replace(path, text, mode);
+}
+
+std::vector<std::pair<std::string, std::string>> profile_section_entries(const char *file,
+                                                                         const char *section) {
+    std::vector<std::pair<std::string, std::string>> entries;
+    std::string text;
+    if (file_read(profile_file_path(file), text) != READ_OK) return entries;
+    CSimpleIniA ini;
+    ini_load(ini, text);
+    ini_names keys;
+    ini.GetAllKeys(section, keys);
+    keys.sort(CSimpleIniA::Entry::LoadOrder());
+    for (const auto &k : keys)
+        entries.emplace_back(k.pItem, ini.GetValue(section, k.pItem, ""));
+    return entries;
 }

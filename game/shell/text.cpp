@@ -126,6 +126,23 @@ text_font *pixel_font_open(int dot) {
     return font;
 }
 
+// The black glyphs of a drawn text in rgb: each pixel's darkness becomes as much of the colour,
+// so the edges the font smooths stay smooth.
+void colour_in(surface *dst, int x, int y, int w, int h, uint32_t rgb) {
+    for (int row = y; row < y + h; ++row)
+        for (int col = x; col < x + w; ++col) {
+            const uint32_t p = surface_pixel(dst, col, row);
+            if (p == 0xFFFFFF) continue;
+            const uint32_t light = p & 0xFF; // grey: every channel alike
+            uint32_t mixed = 0;
+            for (int shift = 0; shift <= 16; shift += 8) {
+                const uint32_t c = (rgb >> shift) & 0xFF;
+                mixed |= (c + (255 - c) * light / 255) << shift;
+            }
+            surface_fill(dst, col, row, 1, 1, mixed);
+        }
+}
+
 } // namespace
 
 text_font *text_font_open(int scale) {
@@ -149,12 +166,14 @@ int text_width(const text_font *font, const char *text) {
     return static_cast<int>(std::char_traits<char>::length(text)) * font->cell_width;
 }
 
-void text_draw(surface *dst, int x, int y, const text_font *font, const char *text) {
+void text_draw(surface *dst, int x, int y, const text_font *font, const char *text, uint32_t rgb) {
     if (dst == nullptr || font == nullptr || text == nullptr) return;
+    const int left = x;
     for (; *text != '\0'; ++text, x += font->cell_width) {
         char c = *text;
         if (c < PIXEL_FIRST || c > PIXEL_LAST) c = '?';
         surface_copy(dst, x, y, font->glyphs, (c - PIXEL_FIRST) * font->cell_width, 0,
                      font->cell_width, font->height);
     }
+    if (rgb != 0x000000) colour_in(dst, left, y, x - left, font->height, rgb);
 }

@@ -5,8 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -499,6 +502,71 @@ TEST_F(Gamepad, APadAnswersEveryButtonSetOfABox) {
         pump();
         SDL_FlushEvent(SDL_QUIT);
     }
+}
+
+// A pad SDL has no mapping for: a plain joystick of a make of its own, whose buttons mean
+// nothing to SDL until the player's mapping file names them.
+TEST_F(Gamepad, APadSdlDoesNotKnowPlaysThroughThePlayersMappingFile) {
+    SDL_VirtualJoystickDesc d{};
+    d.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+    d.type = SDL_JOYSTICK_TYPE_UNKNOWN;
+    d.naxes = 2;
+    d.nbuttons = 4;
+    d.vendor_id = 0x1d79;
+    d.product_id = 0x0301;
+    d.name = "odd pad";
+    const int index = SDL_JoystickAttachVirtualEx(&d);
+    ASSERT_GE(index, 0) << SDL_GetError();
+    const SDL_JoystickID id = SDL_JoystickGetDeviceInstanceID(index);
+    pump();
+    EXPECT_FALSE(SDL_IsGameController(index)) << "SDL does not know it";
+    EXPECT_EQ(gamepad_count(), 0);
+
+    char guid[33];
+    SDL_JoystickGetGUIDString(SDL_JoystickGetDeviceGUID(index), guid, sizeof guid);
+    std::string home = "/tmp/vokmar-pad-mapping-XXXXXX";
+    ASSERT_NE(mkdtemp(home.data()), nullptr);
+    const char *old_home = std::getenv("XDG_CONFIG_HOME");
+    const std::string kept = old_home != nullptr ? old_home : "";
+    setenv("XDG_CONFIG_HOME", home.c_str(), 1);
+    EXPECT_EQ(gamepad_mappings_load(), 0) << "no file, nothing added";
+    const std::string dir = home + "/vokmar", file = dir + "/gamecontrollerdb.txt";
+    ASSERT_EQ(mkdir(dir.c_str(), 0700), 0);
+    FILE *f = std::fopen(file.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fprintf(f,
+                 "# the pads SDL does not know\n%s,odd pad,a:b2,b:b0,start:b3,back:b1,"
+                 "leftx:a0,lefty:a1,platform:Linux,\n",
+                 guid);
+    std::fclose(f);
+
+    EXPECT_EQ(gamepad_mappings_load(), 1);
+    pump();
+    EXPECT_TRUE(SDL_IsGameController(index));
+    EXPECT_EQ(gamepad_count(), 1) << "the shell took it as a controller";
+
+    // Its third button is now A: the hop.
+    SDL_Joystick *j = SDL_JoystickFromInstanceID(id);
+    ASSERT_NE(j, nullptr);
+    const auto click = [j](int b) {
+        SDL_JoystickSetVirtualButton(j, b, 1);
+        pump();
+        SDL_JoystickSetVirtualButton(j, b, 0);
+        pump();
+    };
+    EXPECT_EQ(outcome(from, [&] { click(2); }), key_outcome(KEY_INSERT));
+    EXPECT_EQ(outcome(from, [&] { click(0); }), key_outcome(KEY_DOWN));
+
+    for (int i = 0; i < SDL_NumJoysticks(); ++i)
+        if (SDL_JoystickGetDeviceInstanceID(i) == id) SDL_JoystickDetachVirtual(i);
+    pump();
+    if (old_home != nullptr)
+        setenv("XDG_CONFIG_HOME", kept.c_str(), 1);
+    else
+        unsetenv("XDG_CONFIG_HOME");
+    std::remove(file.c_str());
+    rmdir(dir.c_str());
+    rmdir(home.c_str());
 }
 
 } // namespace

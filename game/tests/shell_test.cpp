@@ -137,12 +137,16 @@ TEST_F(Shell, SdlKeysBecomeTheirGameKeyCodes) {
         int mod;
         int expected;
     } rows[] = {
-        {SDL_SCANCODE_KP_2, SDLK_KP_2, KMOD_NUM, 98},
+        // The keypad's keys are those of their actions with the number lock on or off.
+        {SDL_SCANCODE_KP_2, SDLK_KP_2, KMOD_NUM, 40},
         {SDL_SCANCODE_KP_2, SDLK_DOWN, 0, 40},
-        {SDL_SCANCODE_KP_7, SDLK_KP_7, KMOD_NUM, 103},
+        {SDL_SCANCODE_KP_7, SDLK_KP_7, KMOD_NUM, 36},
         {SDL_SCANCODE_KP_7, SDLK_HOME, 0, 36},
         {SDL_SCANCODE_KP_0, SDLK_INSERT, 0, 45},
-        {SDL_SCANCODE_KP_5, SDLK_KP_5, 0, 12},
+        {SDL_SCANCODE_KP_5, SDLK_KP_5, 0, 0},
+        {SDL_SCANCODE_KP_5, SDLK_KP_5, KMOD_NUM, 0},
+        {SDL_SCANCODE_F, SDLK_f, 0, KEY_FAST_MODE},
+        {SDL_SCANCODE_G, SDLK_g, 0, KEY_RIVAL},
         {SDL_SCANCODE_LEFT, SDLK_LEFT, 0, 37},
         {SDL_SCANCODE_PAGEUP, SDLK_PAGEUP, 0, 33},
         {SDL_SCANCODE_F2, SDLK_F2, 0, 113},
@@ -153,8 +157,8 @@ TEST_F(Shell, SdlKeysBecomeTheirGameKeyCodes) {
         {SDL_SCANCODE_F11, SDLK_F11, 0, 122},
         {SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_LALT, 122}, // Alt+Enter: full screen, no restart
         {SDL_SCANCODE_KP_ENTER, SDLK_KP_ENTER, KMOD_RALT | KMOD_NUM, 122},
-        {SDL_SCANCODE_M, SDLK_m, 0, 77},       // mute
-        {SDL_SCANCODE_M, SDLK_m, KMOD_LSHIFT, 77},
+        {SDL_SCANCODE_M, SDLK_m, 0, KEY_MUTE},
+        {SDL_SCANCODE_M, SDLK_m, KMOD_LSHIFT, KEY_MUTE},
         {SDL_SCANCODE_A, SDLK_a, 0, 0},
     };
     for (const auto &r : rows)
@@ -216,10 +220,14 @@ TEST_F(Shell, CharactersNudgeToggleRedrawAndStep) {
         EXPECT_EQ(player_actor->x, x + n.dx) << n.c;
         EXPECT_EQ(player_actor->y, y + n.dy) << n.c;
     }
+    // Fast mode is a key of its own now: its character alone changes nothing, or a press of
+    // the key, which also types the character, would switch it twice.
     const bool fast = fast_mode;
     character('f');
+    EXPECT_EQ(fast_mode, fast);
+    key_down(game_key_of(SDL_SCANCODE_F, SDLK_f, 0));
     EXPECT_NE(fast_mode, fast);
-    character('f');
+    key_down(game_key_of(SDL_SCANCODE_F, SDLK_f, 0));
     EXPECT_EQ(fast_mode, fast);
 
     // 't' runs exactly one tick, also while paused.

@@ -307,7 +307,7 @@ TEST_F(SoundMute, TheMKeyMutesAndUnmutesAndTheProfileRemembers) {
     sound_mute_load();
     ASSERT_NE(sounds[SOUND_ROAR].data, nullptr) << "no disk audio device";
     EXPECT_FALSE(sound_muted) << "sound is on without a word in the profile";
-    EXPECT_EQ(game_key_pressed(KEY_M), PRESS_MUTE) << "m is the key table's mute";
+    EXPECT_EQ(game_key_pressed(KEY_MUTE), PRESS_MUTE) << "m is the key table's mute";
     const bytes roar = samples_of(SOUND_ROAR), bark = samples_of(SOUND_BARK);
 
     wait_ms(50);

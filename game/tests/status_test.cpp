@@ -123,7 +123,7 @@ TEST_F(Status, TheLayoutComesFromTheFontsMeasures) {
     EXPECT_EQ(status_line_height, line);
     EXPECT_EQ(status_label_width, text_width(status_font, "Speed:")) << "the widest label";
     EXPECT_EQ(status_width, status_label_width + text_width(status_font, "00:00:00.00"));
-    EXPECT_EQ(status_height, 4 * line);
+    EXPECT_EQ(status_height, 5 * line);
     EXPECT_EQ(surface_width(status_dc), status_width + 4);
     EXPECT_EQ(surface_height(status_dc), status_height + 4);
     // Fixed pitch: every value of a field is as wide as its sample.

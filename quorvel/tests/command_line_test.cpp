@@ -1,6 +1,7 @@
 // The command line: usage errors, help and version, options anywhere, mounting from fstab,
-// the foreground flag, how the root is resolved, refusal of a root that cannot be used,
-// allow_other bringing the kernel's permission checks, and where the log goes.
+// the foreground flag, how the root is resolved, refusal of a root that cannot be used or of a
+// mount point inside it, the kernel's permission checks always on, allow_other turning
+// set-user-ID programs and device nodes off, start-up without /proc, and where the log goes.
 
 #include "mount_world.h"
 
@@ -9,6 +10,7 @@
 #include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -160,19 +162,108 @@ TEST_P(AllowOther, AddsDefaultPermissions) {
     EXPECT_EQ(open_as_nobody(w.mnt + "/secret"), EACCES);
 }
 
+// FUSE takes a backslash as "the next character as it is": those spellings count too.
 INSTANTIATE_TEST_SUITE_P(OptionForms, AllowOther,
                          ::testing::Values(std::vector<std::string>{"-o", "allow_other"},
                                            std::vector<std::string>{"-oallow_other"},
-                                           std::vector<std::string>{"-o",
-                                                                    "big_writes,allow_other"}));
+                                           std::vector<std::string>{"-o", "big_writes,allow_other"},
+                                           std::vector<std::string>{"-o", "allow_\\other"},
+                                           std::vector<std::string>{"-o", "big_writes,\\allow_other"}));
 
-TEST_F(CommandLine, WithoutAllowOtherNoPermissionOptionIsAdded) {
+TEST_F(CommandLine, WithoutAllowOtherTheKernelChecksAllTheSame) {
     qvl_launch launch;
     launch.options = {"-o", "big_writes"};
     ASSERT_NO_FATAL_FAILURE(start_quorvel(w, launch));
     std::string options = mount_options(w.mnt);
-    EXPECT_EQ(options.find("default_permissions"), std::string::npos) << options;
+    EXPECT_NE(options.find("default_permissions"), std::string::npos) << options;
     EXPECT_EQ(options.find("allow_other"), std::string::npos) << options;
+}
+
+// A set-user-ID root program under the root, run by nobody through a mount every user may use:
+// it runs as nobody, and device nodes stay shut, unless the administrator allows both with
+// quorvel's own options. FUSE's suid and dev do not count: mount.fuse adds them to every line
+// of fstab that does not say otherwise.
+struct shared_mount_case {
+    const char *name;
+    std::string options;
+    bool setuid_and_devices;
+};
+
+struct SharedMount : CommandLine, ::testing::WithParamInterface<shared_mount_case> {};
+
+TEST_P(SharedMount, RunsSetuidProgramsAndOpensDevicesOnlyWhenAsked) {
+    ASSERT_EQ(chmod(w.dir.c_str(), 0755), 0);
+    write_file(w.root + "/id", read_file("/usr/bin/id"), 0755);
+    ASSERT_EQ(chmod((w.root + "/id").c_str(), 04755), 0);
+    qvl_launch launch;
+    launch.options = {"-o", GetParam().options};
+    ASSERT_NO_FATAL_FAILURE(start_quorvel(w, launch));
+    struct statvfs sv;
+    ASSERT_EQ(statvfs(w.mnt.c_str(), &sv), 0);
+    EXPECT_EQ((sv.f_flag & ST_NOSUID) == 0, GetParam().setuid_and_devices);
+    EXPECT_EQ((sv.f_flag & ST_NODEV) == 0, GetParam().setuid_and_devices);
+    std::string err;
+    EXPECT_EQ(run_as(65534, "[ \"$(./id -u)\" = 0 ]", err, "", w.mnt),
+              GetParam().setuid_and_devices)
+        << err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, SharedMount,
+    ::testing::Values(shared_mount_case{"allow_other", "allow_other", false},
+                      shared_mount_case{"as_from_fstab", "rw,allow_other,dev,suid", false},
+                      shared_mount_case{"allowed", "allow_other,allow_suid,allow_dev", true},
+                      shared_mount_case{"allowed_from_fstab", "allow_suid,allow_dev,allow_other,dev,suid",
+                                        true},
+                      shared_mount_case{"escaped", "allow_\\other,suid", false}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// A mount point inside the root would show the mount inside itself: refused before mounting.
+TEST_F(CommandLine, MountPointInsideTheRootIsRefused) {
+    std::string inner = w.root + "/inner/mnt";
+    ASSERT_EQ(mkdir((w.root + "/inner").c_str(), 0755), 0);
+    ASSERT_EQ(mkdir(inner.c_str(), 0755), 0);
+    std::string err;
+    int status = run({"-f", "$ROOT", inner}, err);
+    EXPECT_TRUE(exited_with(status, 1)) << "wait status " << status;
+    EXPECT_EQ(err, version_line + "quorvel: the mount point '" + inner +
+                       "' lies inside the root directory '" + w.root + "'\n");
+    EXPECT_FALSE(is_mounted(inner));
+    // A neighbour whose name only begins like the root is no part of it.
+    std::string beside = w.root + "-beside";
+    ASSERT_EQ(mkdir(beside.c_str(), 0755), 0);
+    w.mnt = beside;
+    ASSERT_NO_FATAL_FAILURE(start_quorvel(w, {}));
+    EXPECT_EQ(read_file(beside + "/hello"), "hello\n");
+}
+
+// Without /proc: a root daemon that admits other users cannot know their groups and says so;
+// one that serves root alone works, truncate by path included. Each runs in a mount namespace
+// of its own, where /proc is taken away.
+TEST_F(CommandLine, WithoutProc) {
+    std::string bin = quorvel_binary();
+    write_file(w.root + "/f", "0123456789");
+    std::string err, text;
+    int status = run_program({"/usr/bin/unshare", "-m", "--propagation", "private", "/bin/sh", "-c",
+                              "umount -l /proc && exec " + bin + " -f -o allow_other " + w.root +
+                                  " " + w.mnt},
+                             err);
+    EXPECT_TRUE(exited_with(status, 1)) << "wait status " << status << ": " << err;
+    EXPECT_NE(err.find("quorvel: /proc is not mounted: the groups of the users that allow_other "
+                       "admits cannot be read"),
+              std::string::npos)
+        << err;
+    EXPECT_FALSE(is_mounted(w.mnt));
+
+    status = run_program(
+        {"/usr/bin/unshare", "-m", "--propagation", "private", "/bin/sh", "-c",
+         // The mount lives in the namespace alone: it is always unmounted there, which ends
+         // the daemon.
+         "umount -l /proc && " + bin + " " + w.root + " " + w.mnt + " || exit 1; perl -e 'truncate(\"" +
+             w.mnt + "/f\", 4) or die \"$!\\n\"'; rc=$?; umount " + w.mnt + "; exit $rc"},
+        err, "", 30, &text);
+    EXPECT_TRUE(exited_with(status, 0)) << "wait status " << status << ": " << err;
+    EXPECT_EQ(read_file(w.root + "/f"), "0123");
 }
 
 // -h and --help print the usage line, what quorvel adds, and FUSE's own option list; -V and
@@ -231,7 +322,45 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(std::vector<std::string>{"-o", "allow_other", "$ROOT", "$MNT"},
                       std::vector<std::string>{"$ROOT", "-o", "allow_other", "$MNT"},
                       std::vector<std::string>{"$ROOT", "$MNT", "-o", "allow_other"},
-                      std::vector<std::string>{"$ROOT", "$MNT", "-oallow_other"}));
+                      std::vector<std::string>{"$ROOT", "$MNT", "-oallow_other"},
+                      // quorvel's own reserve is taken out of the list FUSE gets
+                      std::vector<std::string>{"$ROOT", "$MNT", "-o", "allow_other,reserve=10%"},
+                      std::vector<std::string>{"-oreserve=64K,allow_other", "$ROOT", "$MNT"},
+                      std::vector<std::string>{"-o", "reserve=0", "$ROOT", "$MNT", "-o",
+                                               "allow_other"}));
+
+// A reserve that is no size or percentage is a usage error; one that leaves no room on the
+// device is refused before anything is mounted.
+struct bad_reserve {
+    const char *name;
+    const char *option;
+    std::string says; // the line before the usage line, or the only one
+};
+
+struct BadReserve : CommandLine, ::testing::WithParamInterface<bad_reserve> {};
+
+TEST_P(BadReserve, IsRefusedWithOneLine) {
+    std::string err;
+    int status = run({"-o", GetParam().option, "$ROOT", "$MNT"}, err);
+    EXPECT_TRUE(exited_with(status, 1)) << "wait status " << status;
+    EXPECT_EQ(err, version_line + GetParam().says);
+    EXPECT_FALSE(is_mounted(w.mnt));
+}
+
+#define BAD_VALUE(value)                                                                       \
+    "quorvel: bad reserve=" value ": give a size (8G, 512M) or a percentage (10%)\n" + usage
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BadReserve,
+    ::testing::Values(
+        bad_reserve{"empty", "reserve=", BAD_VALUE("")},
+        bad_reserve{"word", "allow_other,reserve=ten", BAD_VALUE("ten")},
+        bad_reserve{"all", "reserve=100%", BAD_VALUE("100%")},
+        bad_reserve{"unit", "reserve=5X", BAD_VALUE("5X")},
+        bad_reserve{"negative", "reserve=-1", BAD_VALUE("-1")},
+        bad_reserve{"whole_device", "reserve=1M",
+                    "quorvel: a reserve of 1048576 bytes leaves no room on a device of 1048576 "
+                    "bytes\n"}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 // What an fstab line does: mount(8) hands "ROOT MNT -o OPTIONS -t fuse.quorvel" to
 // mount.fuse, which runs "quorvel ROOT MNT -o OPTIONS" through the shell from the PATH (mount(8)
@@ -251,6 +380,10 @@ TEST_F(CommandLine, MountsThroughMountFuse) {
     EXPECT_EQ(read_file(w.mnt + "/hello"), "hello\n");
     std::string options = mount_options(w.mnt);
     EXPECT_NE(options.find("allow_other"), std::string::npos) << options;
+    struct statvfs sv;
+    ASSERT_EQ(statvfs(w.mnt.c_str(), &sv), 0);
+    EXPECT_TRUE(sv.f_flag & ST_NOSUID);
+    EXPECT_TRUE(sv.f_flag & ST_NODEV);
     ASSERT_EQ(umount2(w.mnt.c_str(), 0), 0);
     EXPECT_TRUE(wait_mount(w.mnt, true, 10));
 }
@@ -324,7 +457,9 @@ TEST_F(CommandLine, BackgroundLogReachesTheSystemLog) {
     std::string all;
     for (const std::string &m : messages)
         all += m + "\n";
-    EXPECT_EQ(messages.size(), 3u) << all;
+    std::string deletion = deletion_line(w.root + "/hello", 6, 1500000000);
+    EXPECT_TRUE(has_message(messages, deletion.substr(0, deletion.size() - 1))) << all;
+    EXPECT_EQ(messages.size(), 4u) << all;
     ASSERT_EQ(umount2(w.mnt.c_str(), 0), 0);
     EXPECT_TRUE(wait_mount(w.mnt, true, 10));
 }
@@ -337,7 +472,8 @@ TEST_F(CommandLine, ForegroundLogStaysOnStandardError) {
     launch.env = {"QVL_SYSLOG_SOCKET=" + sock.path};
     ASSERT_NO_FATAL_FAILURE(start_quorvel(w, launch));
     write_file(w.mnt + "/new", pattern(4096, 1));
-    EXPECT_EQ(slurp_log(w), startup_lines(w) + "device_size: 1048576; fuse_buf_size(buf): 4096\n");
+    EXPECT_EQ(slurp_log(w), startup_lines(w) + "device_size: 1048576; fuse_buf_size(buf): 4096\n" +
+                                deletion_line(w.root + "/hello", 6, 1500000000));
     EXPECT_TRUE(received(sock, 500).empty());
 }
 

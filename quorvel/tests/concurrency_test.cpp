@@ -173,8 +173,17 @@ TEST_F(Concurrency, EightWritersOnAFullDevice) {
     for (auto &r : run)
         written += r.files.size();
     std::string log = slurp_log(w);
-    size_t passes = static_cast<size_t>(std::count(log.begin(), log.end(), '\n')) - 2;
+    auto lines_starting = [&](const std::string &start) {
+        size_t n = log.rfind(start, 0) == 0;
+        for (size_t at = 0; (at = log.find("\n" + start, at)) != std::string::npos; at++)
+            n++;
+        return n;
+    };
+    size_t passes = lines_starting("device_size: ");
     EXPECT_GE(passes, old_deleted + new_deleted);
+    // Every file that went is named once in the log.
+    EXPECT_EQ(lines_starting("deleted "),
+              old_deleted + new_deleted + (exists(w.root + "/fill") ? 0 : 1));
     std::cout << written << " files written in 3 s; " << old_deleted << " old and " << new_deleted
               << " new files deleted in " << passes << " passes\n";
 }

@@ -75,7 +75,8 @@ bool mounts_possible(std::string &why) {
     return true;
 }
 
-void make_world(qvl_world &w, const std::string &tmpfs_options) {
+// The world's directory and the paths in it, with the device's mount point made.
+static void lay_out_world(qvl_world &w) {
     char dir[] = "/tmp/qvl-test-XXXXXX";
     ASSERT_NE(mkdtemp(dir), nullptr) << strerror(errno);
     char *canonical = realpath(dir, nullptr);
@@ -88,10 +89,38 @@ void make_world(qvl_world &w, const std::string &tmpfs_options) {
     w.log = w.dir + "/quorvel.log";
     ASSERT_EQ(mkdir(w.dev.c_str(), 0755), 0);
     ASSERT_EQ(mkdir(w.mnt.c_str(), 0755), 0);
+}
+
+void make_world(qvl_world &w, const std::string &tmpfs_options) {
+    ASSERT_NO_FATAL_FAILURE(lay_out_world(w));
     ASSERT_EQ(mount("tmpfs", w.dev.c_str(), "tmpfs", 0, (tmpfs_options + ",mode=0755").c_str()), 0)
         << strerror(errno);
     w.dev_mounted = true;
     ASSERT_EQ(mkdir(w.root.c_str(), 0755), 0);
+}
+
+bool make_ext4_world(qvl_world &w, int size_mb, int reserve_percent, std::string &why) {
+    lay_out_world(w);
+    if (::testing::Test::HasFatalFailure()) return true;
+    std::string image = w.dir + "/ext4.img";
+    std::string err;
+    int status = run_program({"/sbin/mkfs.ext4", "-q", "-F", "-m", std::to_string(reserve_percent),
+                              image, std::to_string(size_mb) + "M"},
+                             err);
+    if (!exited_with(status, 0)) {
+        why = "cannot make an ext4 image: " + err;
+        return false;
+    }
+    // mount(8) sets the loop device up and lets it go again once the file system is unmounted.
+    status = run_program({"/bin/mount", "-t", "ext4", "-o", "loop", image, w.dev}, err);
+    if (!exited_with(status, 0)) {
+        why = "cannot mount an ext4 image through a loop device: " + err;
+        return false;
+    }
+    w.dev_mounted = true;
+    EXPECT_EQ(chmod(w.dev.c_str(), 0755), 0);
+    EXPECT_EQ(mkdir(w.root.c_str(), 0755), 0);
+    return true;
 }
 
 static std::string unescape_mount_path(const std::string &s) {
@@ -147,6 +176,38 @@ bool wait_mount(const std::string &path, bool gone, int timeout_s) {
     return false;
 }
 
+static void guard_log(qvl_world &w, size_t limit) {
+    auto guard = std::make_shared<qvl_log_guard>();
+    pid_t pid = w.pid;
+    std::string log = w.log;
+    guard->thread = std::thread([guard = guard.get(), pid, log, limit] {
+        while (!guard->stop) {
+            struct stat st;
+            if (stat(log.c_str(), &st) == 0 && static_cast<size_t>(st.st_size) > limit) {
+                kill(pid, SIGKILL);
+                guard->tripped = true;
+                return;
+            }
+            sleep_ms(20);
+        }
+    });
+    w.guard = guard;
+}
+
+// Ends the watch; a daemon it had to stop fails the test with the start of its log.
+static void end_guard(qvl_world &w) {
+    if (w.guard == nullptr) return;
+    w.guard->stop = true;
+    w.guard->thread.join();
+    if (w.guard->tripped) {
+        std::string log = slurp_log(w);
+        ADD_FAILURE() << "quorvel wrote more than its log limit (" << log.size()
+                      << " bytes) and was stopped; its log begins:\n"
+                      << log.substr(0, 2000);
+    }
+    w.guard = nullptr;
+}
+
 void start_quorvel(qvl_world &w, const qvl_launch &launch) {
     std::vector<std::string> args = {launch.binary.empty() ? quorvel_binary() : launch.binary};
     if (launch.foreground) args.push_back("-f");
@@ -176,11 +237,16 @@ void start_quorvel(qvl_world &w, const qvl_launch &launch) {
             struct rlimit lim = {launch.fsize_limit, launch.fsize_limit};
             setrlimit(RLIMIT_FSIZE, &lim);
         }
+        if (launch.nofile_soft != 0) {
+            struct rlimit lim = {launch.nofile_soft, launch.nofile_hard};
+            setrlimit(RLIMIT_NOFILE, &lim);
+        }
         execv(argv[0], argv.data());
         _exit(127);
     }
     close(log_fd);
     w.pid = pid;
+    guard_log(w, launch.log_limit);
     for (int i = 0; i < 3000; i++) { // up to 30 s: a sanitizer build starts slowly
         if (is_mounted(w.mnt, "fuse")) {
             w.idle_fds = open_fds(pid);
@@ -188,6 +254,7 @@ void start_quorvel(qvl_world &w, const qvl_launch &launch) {
         }
         int status;
         if (waitpid(pid, &status, WNOHANG) == pid) {
+            end_guard(w);
             w.pid = -1;
             w.status = status;
             FAIL() << "quorvel ended before mounting, status " << status << ":\n" << slurp_log(w);
@@ -203,6 +270,7 @@ void wait_released(const qvl_world &w, int open) {
 }
 
 int stop_quorvel(qvl_world &w) {
+    end_guard(w);
     if (w.pid < 0) return w.status;
     if (is_mounted(w.mnt, "fuse")) {
         // Unmounting before the pending releases arrive would end the daemon with handles still
@@ -296,6 +364,16 @@ int run_program(const std::vector<std::string> &args, std::string &stderr_text,
     return status;
 }
 
+bool run_as(uid_t uid, const std::string &script, std::string &stderr_text,
+            const std::string &groups, const std::string &cwd) {
+    std::string id = std::to_string(uid);
+    int status = run_program({"/usr/bin/setpriv", "--reuid=" + id, "--regid=" + id,
+                              groups.empty() ? "--clear-groups" : "--groups=" + groups, "/bin/sh",
+                              "-c", "set -e; " + script},
+                             stderr_text, cwd);
+    return exited_with(status, 0);
+}
+
 bool exited_with(int status, int code) {
     return WIFEXITED(status) && WEXITSTATUS(status) == code;
 }
@@ -378,6 +456,17 @@ std::string startup_lines(const qvl_world &w) {
     return "Fuse library version 2.9\nrootdir: " + w.root + "\n";
 }
 
+std::string deletion_line(const std::string &path, size_t size, time_t sec, long nsec) {
+    struct tm local;
+    localtime_r(&sec, &local);
+    char when[64], zone[8];
+    strftime(when, sizeof when, "%Y-%m-%d %H:%M:%S", &local);
+    strftime(zone, sizeof zone, "%z", &local);
+    char stamp[128];
+    snprintf(stamp, sizeof stamp, "%s.%09ld %s", when, nsec, zone);
+    return "deleted " + path + " (" + std::to_string(size) + " bytes, modified " + stamp + ")\n";
+}
+
 // The daemon opens the FIFO for writing, writes the candidate's path and closes; then opens it
 // for reading and waits for the end of file that our close of the write end gives it.
 static void hook_serve(qvl_hook &h) {
@@ -399,11 +488,11 @@ static void hook_serve(qvl_hook &h) {
 }
 
 void hook_start(qvl_hook &h, qvl_world &w, qvl_launch &launch,
-                std::function<void(int, const std::string &)> action) {
-    h.fifo = w.dir + "/hook";
+                std::function<void(int, const std::string &)> action, const std::string &point) {
+    h.fifo = w.dir + "/hook-" + point;
     ASSERT_EQ(mkfifo(h.fifo.c_str(), 0600), 0) << strerror(errno);
     h.action = std::move(action);
-    launch.env.push_back("QVL_HOOK_BEFORE_DELETE=" + h.fifo);
+    launch.env.push_back(point + "=" + h.fifo);
     h.thread = std::thread(hook_serve, std::ref(h));
 }
 

@@ -12,9 +12,23 @@
 #include <cstdint>
 #include <ctime>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
+
+// Watches a running daemon's log: a daemon that writes more than its limit is stopped at once
+// (its mount then fails every request), so a test whose daemon runs away fails in seconds
+// and leaves a log of bounded size.
+struct qvl_log_guard {
+    std::thread thread;
+    std::atomic<bool> stop{false};
+    std::atomic<bool> tripped{false};
+    ~qvl_log_guard() {
+        stop = true;
+        if (thread.joinable()) thread.join();
+    }
+};
 
 struct qvl_world {
     std::string dir;  // unique temporary directory, never on the tmpfs
@@ -26,6 +40,7 @@ struct qvl_world {
     pid_t pid = -1;    // the daemon, while it runs
     int status = -1;   // its wait status once it ended
     int idle_fds = -1; // descriptors the daemon holds with nothing open through the mount
+    std::shared_ptr<qvl_log_guard> guard;
 };
 
 // How to start the daemon.
@@ -36,8 +51,10 @@ struct qvl_launch {
     std::vector<std::string> options_after; // and after them
     mode_t umask_value = 022;               // file-creation mask the daemon inherits
     uint64_t fsize_limit = 0;               // RLIMIT_FSIZE for the daemon, 0: none
+    uint64_t nofile_soft = 0, nofile_hard = 0; // RLIMIT_NOFILE for the daemon, 0: as inherited
     std::vector<std::string> env;           // NAME=VALUE settings added to the daemon's environment
     bool foreground = true;                 // pass -f
+    size_t log_limit = 8 << 20;             // bytes of log before the daemon counts as runaway
 };
 
 const char *quorvel_binary();          // build/quorvel
@@ -49,6 +66,11 @@ bool mounts_possible(std::string &why);
 // Creates dir, mounts a tmpfs with the given options (for example "size=1m") at dev and
 // makes root and mnt. Fails the test on error.
 void make_world(qvl_world &w, const std::string &tmpfs_options);
+
+// The same with the device an ext4 file system of size_mb MiB in an image file on a loop
+// device (reserve_percent of its blocks kept for root). False with why set where the machine
+// cannot make or mount one (the test is then skipped); test failures otherwise.
+bool make_ext4_world(qvl_world &w, int size_mb, int reserve_percent, std::string &why);
 
 // Starts the daemon in the foreground on root and mnt and waits until the mount is live.
 void start_quorvel(qvl_world &w, const qvl_launch &launch);
@@ -71,6 +93,10 @@ void destroy_world(qvl_world &w);
 int run_program(const std::vector<std::string> &argv, std::string &stderr_text,
                 const std::string &cwd = "", int timeout_s = 30,
                 std::string *stdout_text = nullptr);
+// Runs a shell script as user and group uid (a bare number, no account needed) with the given
+// supplementary groups (comma-separated, or none), in directory cwd; true if it succeeded.
+bool run_as(uid_t uid, const std::string &script, std::string &stderr_text,
+            const std::string &groups = "", const std::string &cwd = "/");
 // True if a wait status is that of a normal exit with the given code.
 bool exited_with(int status, int code);
 
@@ -98,10 +124,13 @@ std::string slurp_log(const qvl_world &w);     // the daemon's standard error so
 
 // The two start-up lines every mount prints.
 std::string startup_lines(const qvl_world &w);
+// The log line of one deletion: the backing path, its size and modification time (local).
+std::string deletion_line(const std::string &path, size_t size, time_t sec, long nsec = 0);
 
-// The test's side of the daemon's pause between choosing a deletion candidate and deleting
-// it (QVL_HOOK_BEFORE_DELETE names a FIFO). Every pause runs the action with the pause's
-// number (from 1) and the candidate's path, then lets the daemon go on.
+// The test's side of the daemon's pauses: between choosing a deletion candidate and deleting
+// it (QVL_HOOK_BEFORE_DELETE names a FIFO), or between the walk's look at a subdirectory and
+// its entering it (QVL_HOOK_BEFORE_DESCEND). Every pause runs the action with the pause's
+// number (from 1) and the path concerned, then lets the daemon go on.
 struct qvl_hook {
     std::string fifo;
     std::thread thread;
@@ -111,7 +140,8 @@ struct qvl_hook {
 };
 // Makes the FIFO in the world's directory, serves it, and adds the setting to launch.
 void hook_start(qvl_hook &h, qvl_world &w, qvl_launch &launch,
-                std::function<void(int, const std::string &)> action);
+                std::function<void(int, const std::string &)> action,
+                const std::string &point = "QVL_HOOK_BEFORE_DELETE");
 void hook_stop(qvl_hook &h);
 
 // Test fixture: one world per test, always torn down.

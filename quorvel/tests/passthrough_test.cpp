@@ -572,6 +572,35 @@ TEST_F(PassThrough, SymlinkSwappedIntoTheDirectoryPartIsNeverFollowed) {
     EXPECT_EQ(names, std::set<std::string>{"f"});
 }
 
+// The same for the last name: the kernel has f cached as a file; behind the mount's back it
+// becomes a symbolic link to a file outside the root. Opening f through the mount must fail,
+// never read or cut the outside file.
+TEST_F(PassThrough, SymlinkSwappedInForTheLastNameIsNeverFollowed) {
+    qvl_launch launch;
+    launch.options = {"-o", "entry_timeout=600,attr_timeout=600"};
+    ASSERT_NO_FATAL_FAILURE(mount("size=4m", launch));
+    std::string outside = w.dir + "/outside";
+    write_file(outside, "outside", 0644);
+    const int flags[] = {O_RDONLY, O_WRONLY | O_TRUNC, O_RDWR | O_APPEND};
+    for (int i = 0; i < 3; i++) {
+        std::string f = "f" + std::to_string(i);
+        write_file(b(f), "inside");
+        EXPECT_EQ(read_file(m(f)), "inside"); // the name and the file now in the kernel's cache
+        ASSERT_EQ(unlink(b(f).c_str()), 0);
+        ASSERT_EQ(symlink(outside.c_str(), b(f).c_str()), 0);
+        int fd = open(m(f).c_str(), flags[i]);
+        int err = errno;
+        char buf[16] = {};
+        if (fd >= 0) {
+            EXPECT_LT(read(fd, buf, sizeof buf - 1), 1) << "read through a swapped-in link";
+            close(fd);
+        }
+        EXPECT_LT(fd, 0) << "flags " << flags[i];
+        EXPECT_TRUE(fd >= 0 || err == ELOOP || err == ENOENT) << strerror(err);
+    }
+    EXPECT_EQ(read_file(outside), "outside");
+}
+
 // The root stays the directory that was mounted: renamed, it is still served, and a new
 // directory at its old path is not.
 TEST_F(PassThrough, RenamedRootIsStillServed) {
@@ -644,33 +673,67 @@ TEST_F(PassThrough, FstatAfterTheNameIsGoneFindsTheFileThatLostIt) {
 }
 
 // An open file answers for the name it has after renames through the mount, of itself and of
-// its directory; a neighbour whose name only begins with the directory's keeps its own.
+// its directory; neighbours whose names only begin with the directory's keep their own, those
+// that sort before "d/" (d-x) and after it (dx).
 TEST_F(PassThrough, FstatAfterTheNameIsGoneFollowsRenamesThroughTheMount) {
     ASSERT_NO_FATAL_FAILURE(mount());
     ASSERT_EQ(mkdir(b("d").c_str(), 0755), 0);
     write_file(b("d/f"), "abc");
-    write_file(b("d-x"), "neighbour");
+    const char *neighbours[] = {"d-x", "dx"};
+    int held[2];
+    for (int i = 0; i < 2; i++) {
+        write_file(b(neighbours[i]), std::string(9 + i, 'n'));
+        held[i] = open(m(neighbours[i]).c_str(), O_RDONLY);
+        EXPECT_GE(held[i], 0);
+    }
     int fd = open(m("d/f").c_str(), O_RDONLY);
-    int neighbour = open(m("d-x").c_str(), O_RDONLY);
     EXPECT_GE(fd, 0);
-    EXPECT_GE(neighbour, 0);
     EXPECT_EQ(rename(m("d/f").c_str(), m("d/g").c_str()), 0);
     EXPECT_EQ(rename(m("d").c_str(), m("e").c_str()), 0);
     EXPECT_EQ(unlink(b("e/g").c_str()), 0);
-    EXPECT_EQ(unlink(b("d-x").c_str()), 0);
-    struct stat st, nst;
+    struct stat st, nst[2];
     int rc = fstat(fd, &st);
     int err = errno;
-    int nrc = fstat(neighbour, &nst);
-    int nerr = errno;
+    int nrc[2], nerr[2];
+    for (int i = 0; i < 2; i++) {
+        EXPECT_EQ(unlink(b(neighbours[i]).c_str()), 0);
+        nrc[i] = fstat(held[i], &nst[i]);
+        nerr[i] = errno;
+    }
     close(fd); // before any check can end the test: an open file keeps the mount busy
-    close(neighbour);
+    for (int h : held)
+        close(h);
     ASSERT_EQ(rc, 0) << strerror(err);
     EXPECT_EQ(st.st_size, 3);
     EXPECT_EQ(st.st_nlink, 0u);
-    ASSERT_EQ(nrc, 0) << strerror(nerr);
-    EXPECT_EQ(nst.st_size, 9);
-    EXPECT_EQ(nst.st_nlink, 0u);
+    for (int i = 0; i < 2; i++) {
+        SCOPED_TRACE(neighbours[i]);
+        ASSERT_EQ(nrc[i], 0) << strerror(nerr[i]);
+        EXPECT_EQ(nst[i].st_size, 9 + i);
+        EXPECT_EQ(nst[i].st_nlink, 0u);
+    }
+}
+
+// A name removed directly in the root while its file is open through the mount: the holder's
+// fstat still describes the open file, but to every other process the name is gone, and it
+// can be made again at once.
+TEST_F(PassThrough, NameRemovedBehindTheMountIsGoneForOthersWhileOpen) {
+    ASSERT_NO_FATAL_FAILURE(mount());
+    write_file(b("f"), "held");
+    int fd = open(m("f").c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(unlink(b("f").c_str()), 0);
+    struct stat st;
+    int rc = fstat(fd, &st);
+    std::string err;
+    int status = run_program({"/bin/sh", "-c", "! test -e f && echo new > f && test -s f"}, err,
+                             w.mnt);
+    close(fd);
+    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(st.st_size, 4);
+    EXPECT_EQ(st.st_nlink, 0u);
+    EXPECT_TRUE(exited_with(status, 0)) << "another process still saw the removed name: " << err;
+    EXPECT_EQ(read_file(b("f")), "new\n");
 }
 
 // Any path the kernel accepts through the mount works: the root's own path does not count
@@ -725,6 +788,105 @@ TEST_F(PassThrough, LongPathsWork) {
     EXPECT_EQ(fchmodat(fd, "x", 0600, 0), 0);
     EXPECT_EQ(unlinkat(fd, "x", 0), 0);
     close(fd);
+}
+
+// Goes down the names under dirfd one inside the other, making each (make) or opening it as a
+// user walking down would, so the kernel holds every entry: the innermost's descriptor (dirfd
+// closed), or -1.
+int chain(int dirfd, const std::vector<std::string> &names, bool make) {
+    for (const std::string &name : names) {
+        if (make && mkdirat(dirfd, name.c_str(), 0755) != 0) {
+            close(dirfd);
+            return -1;
+        }
+        int next = openat(dirfd, name.c_str(), O_RDONLY | O_DIRECTORY);
+        close(dirfd);
+        if (next < 0) return -1;
+        dirfd = next;
+    }
+    return dirfd;
+}
+
+// Directory parts right at the bound where resolution moves from one call to a walk of the
+// components: 4095, 4096 and 4097 bytes below the root.
+TEST_F(PassThrough, DirectoryPartsAroundPathMax) {
+    ASSERT_NO_FATAL_FAILURE(mount());
+    std::vector<std::string> prefix(20, std::string(199, 'p')); // 3999 bytes with the slashes
+    int fd = chain(open(w.mnt.c_str(), O_RDONLY | O_DIRECTORY), prefix, true);
+    ASSERT_GE(fd, 0) << strerror(errno);
+    for (size_t len : {4095u, 4096u, 4097u}) {
+        SCOPED_TRACE(len);
+        std::string last(len - 3999 - 1, 'l');
+        ASSERT_EQ(mkdirat(fd, last.c_str(), 0755), 0) << strerror(errno);
+        std::string file = last + "/f";
+        int f = openat(fd, file.c_str(), O_CREAT | O_RDWR, 0644);
+        ASSERT_GE(f, 0) << strerror(errno);
+        EXPECT_EQ(write(f, "bound", 5), 5);
+        close(f);
+        struct stat st;
+        EXPECT_EQ(fstatat(fd, file.c_str(), &st, AT_SYMLINK_NOFOLLOW), 0) << strerror(errno);
+        EXPECT_EQ(st.st_size, 5);
+        EXPECT_EQ(fchmodat(fd, file.c_str(), 0600, 0), 0) << strerror(errno);
+        EXPECT_EQ(unlinkat(fd, file.c_str(), 0), 0) << strerror(errno);
+        EXPECT_EQ(unlinkat(fd, last.c_str(), AT_REMOVEDIR), 0) << strerror(errno);
+    }
+    close(fd);
+}
+
+// Past PATH_MAX the directory part is walked one component at a time: a directory in the middle
+// swapped for a link to an outside tree of the same names must stop the walk, never lead out.
+TEST_F(PassThrough, SymlinkSwappedIntoAPathBeyondPathMaxIsNeverFollowed) {
+    qvl_launch launch;
+    launch.options = {"-o", "entry_timeout=600,attr_timeout=600"};
+    ASSERT_NO_FATAL_FAILURE(mount("size=4m", launch));
+    std::vector<std::string> names;
+    for (int i = 0; i < 21; i++) // 4199 bytes
+        names.push_back(std::string(198, 'a' + i % 26) + std::to_string(i % 10));
+    std::vector<std::string> below(names.begin() + 2, names.end());
+    std::string outside = w.dir + "/outside";
+    ASSERT_EQ(mkdir(outside.c_str(), 0755), 0);
+    // The same names below the root and, from the third on, outside; f at the bottom of each.
+    auto tree = [](const std::string &top, const std::vector<std::string> &dirs,
+                   const std::string &content) {
+        int bottom = chain(open(top.c_str(), O_RDONLY | O_DIRECTORY), dirs, true);
+        ASSERT_GE(bottom, 0) << strerror(errno);
+        int f = openat(bottom, "f", O_CREAT | O_WRONLY, 0644);
+        close(bottom);
+        ASSERT_GE(f, 0);
+        EXPECT_EQ(write(f, content.data(), content.size()), static_cast<ssize_t>(content.size()));
+        close(f);
+    };
+    ASSERT_NO_FATAL_FAILURE(tree(outside, below, "outside"));
+    ASSERT_NO_FATAL_FAILURE(tree(w.root, names, "inside"));
+    int f;
+
+    int deep = chain(open(w.mnt.c_str(), O_RDONLY | O_DIRECTORY), names, false);
+    ASSERT_GE(deep, 0) << strerror(errno);
+    char buf[16] = {};
+    f = openat(deep, "f", O_RDONLY);
+    ASSERT_GE(f, 0) << strerror(errno);
+    EXPECT_EQ(read(f, buf, sizeof buf), 6);
+    close(f);
+
+    // Directly in the root: the second directory moves away, a link to outside takes its name.
+    int first = chain(open(w.root.c_str(), O_RDONLY | O_DIRECTORY), {names[0]}, false);
+    ASSERT_GE(first, 0);
+    ASSERT_EQ(renameat(first, names[1].c_str(), first, "away"), 0);
+    ASSERT_EQ(symlinkat(outside.c_str(), first, names[1].c_str()), 0);
+    close(first);
+
+    memset(buf, 0, sizeof buf);
+    f = openat(deep, "f", O_RDONLY);
+    int err = errno;
+    if (f >= 0) {
+        EXPECT_LT(read(f, buf, sizeof buf), 1) << "read " << buf;
+        close(f);
+    }
+    EXPECT_LT(f, 0);
+    EXPECT_TRUE(f >= 0 || err == ELOOP || err == ENOENT || err == ENOTDIR) << strerror(err);
+    struct stat st;
+    EXPECT_FALSE(fstatat(deep, "f", &st, 0) == 0 && st.st_size == 7) << "stat reached outside";
+    close(deep);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 
 #include "play/motion.h"
 #include "play/player.h"
+#include "play/runs.h"
 #include "shell/platform.h"
 #include "shell/shell.h"
 #include "sim/layout.h"
@@ -17,6 +18,7 @@
 #include "support/world_fixture.h"
 #include "world/actor.h"
 #include "world/camera.h"
+#include "world/placement.h"
 #include "world/redraw.h"
 #include "world/sprites.h"
 
@@ -196,6 +198,46 @@ void new_game_now(soak_report &r, player_driver &d, uint32_t clock_seed) {
     ++r.games;
 }
 
+// FNV-1a over the bytes of each value folded in.
+struct fingerprint_fold {
+    uint64_t h = 1469598103934665603ull;
+    template <typename T> void operator()(const T &v) {
+        const unsigned char *b = reinterpret_cast<const unsigned char *>(&v);
+        for (size_t i = 0; i < sizeof v; ++i) {
+            h ^= b[i];
+            h *= 1099511628211ull;
+        }
+    }
+};
+
+void world_fold(fingerprint_fold &f) {
+    f(random_state);
+    f(camera_x), f(camera_y), f(view_origin_x), f(view_origin_y);
+    for (const actor *a = world_list; a != nullptr; a = a->next) {
+        f(a - actor_pool);
+        f(a->partner == nullptr ? -1L : long{a->partner - actor_pool});
+        f(a->placement == nullptr ? -1L : long{a->placement - placement_store});
+        f(a->sprite_id), f(a->kind), f(a->appearance), f(a->flags);
+        f(a->x), f(a->y), f(a->z), f(a->dx), f(a->dy), f(a->dz);
+        f(a->screen_rect.left), f(a->screen_rect.top), f(a->screen_rect.right),
+            f(a->screen_rect.bottom);
+    }
+    for (const actor *a = free_actors; a != nullptr; a = a->next)
+        f(a - actor_pool);
+    for (int i = 0; i < placement_count; ++i) {
+        const placement &p = placement_store[i];
+        f(p.actor == nullptr ? -1L : long{p.actor - actor_pool});
+        f(p.sprite_id), f(p.kind), f(p.appearance), f(p.x), f(p.y), f(p.z), f(p.dx), f(p.dy),
+            f(p.dz), f(p.catch_time);
+    }
+    f(slalom_active), f(tree_slalom_active), f(freestyle_active), f(run_start_time), f(run_time),
+        f(style_points), f(total_sprite_area);
+    for (int i = 0; i < painted_rect_count; ++i)
+        f(painted_rects[i].left), f(painted_rects[i].top), f(painted_rects[i].right),
+            f(painted_rects[i].bottom);
+    painted_rects_clear();
+}
+
 double seconds_since(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
@@ -257,6 +299,13 @@ soak_report soak_run(const soak_options &o) {
         test_clock += static_cast<uint32_t>(35 + d.below(11));
         frame_tick();
         ++r.ticks;
+        if (o.after_tick != nullptr) o.after_tick();
+        if (o.fingerprint) {
+            fingerprint_fold f;
+            f(r.fingerprint);
+            world_fold(f);
+            r.fingerprint = f.h;
+        }
 
         const std::string broken = pool_invariant_violation();
         if (!broken.empty() && r.invariant_breaks++ == 0) {

@@ -15,6 +15,13 @@ struct soak_options {
     uint32_t seed = 20240611;
     int min_width = 320, max_width = 1280;
     int min_height = 300, max_height = 1024;
+    // Called after every tick (the shell's work after the world's); none when null.
+    void (*after_tick)() = nullptr;
+    // Folds the world after every tick into soak_report::fingerprint: the random state, the
+    // camera, every actor in list order with its pool slot and every field, every placement,
+    // the run state and the rectangles the tick painted (cleared after each tick, as the
+    // shell's update does).
+    bool fingerprint = false;
     // Play stops early once this many seconds have passed (0: no limit), so that a world made
     // slow by a fault ends with its figures instead of running on.
     double time_limit = 0;
@@ -40,6 +47,7 @@ struct soak_report {
     int most_actors = 0;   // longest world list seen after a tick
     long max_distance = 0; // farthest the player got from the start, in pixels along one axis
     double seconds = 0;
+    uint64_t fingerprint = 0;
     bool out_of_time = false; // stopped at the time limit
 };
 
