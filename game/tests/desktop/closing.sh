@@ -25,9 +25,6 @@ close_once() { # close command... (the window id is appended)
     game_start
     local id
     id=$(window_wait Vokmar) || return 1
-    # The window is found by its title as soon as it is made, before it is first shown; it
-    # is closed once the player could see it.
-    within 100 bash -c "xdotool search --onlyvisible --name '^Vokmar\$' | grep -qx $id" || return 1
     xdotool windowactivate --sync "$id" 2>/dev/null
     xdotool key --window "$id" Down
     sleep "0.$((RANDOM % 8))"

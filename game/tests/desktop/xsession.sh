@@ -96,11 +96,13 @@ game_start() {
     pids+=($game_pid)
 }
 
-# Waits for a window named exactly $1; prints its id.
+# Waits for a shown window named exactly $1; prints its id.
 window_wait() {
     local id=""
     for _ in $(seq 100); do
-        id=$(xdotool search --name "^$1\$" 2>/dev/null | head -n 1)
+        # Shown, not only made: a window manager ignores what is asked of a window before it
+        # is mapped, so a close asked for then would never come.
+        id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1)
         [ -n "$id" ] && { echo "$id"; return 0; }
         sleep 0.1
     done
