@@ -13,4 +13,6 @@ if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
   export XDG_RUNTIME_DIR
   trap 'rm -rf "$XDG_RUNTIME_DIR"' EXIT
 fi
-"$bench" "${REDRAW_BENCH_TICKS:-5000}"
+# It draws off screen on purpose, so it names SDL's off-screen driver: the game refuses one it
+# was not asked for.
+SDL_VIDEODRIVER=${SDL_VIDEODRIVER:-dummy} "$bench" "${REDRAW_BENCH_TICKS:-5000}"
