@@ -474,9 +474,11 @@ struct soak_result {
 int soak_in_child(const soak_options &o) {
     int pipe_ends[2];
     if (pipe(pipe_ends) != 0) return -1;
+    const size_t parents_directories = config_homes_made();
     if (fork() == 0) {
         close(pipe_ends[0]);
         const soak_report report = soak_run(o);
+        config_homes_remove_after(parents_directories);
         const soak_result mine{report.fingerprint, rival_ticks_shown, report.games,
                                report.started && !report.out_of_time ? report.other_checks : -1};
         const bool sent = write(pipe_ends[1], &mine, sizeof mine) == sizeof mine;

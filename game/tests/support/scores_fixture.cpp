@@ -45,6 +45,16 @@ std::string config_home_fresh() {
     return dir;
 }
 
+size_t config_homes_made() { return made_directories.size(); }
+
+void config_homes_remove_after(size_t kept) {
+    while (made_directories.size() > kept) {
+        std::error_code ignored;
+        std::filesystem::remove_all(made_directories.back(), ignored);
+        made_directories.pop_back();
+    }
+}
+
 std::string profile_path() {
     return std::string(std::getenv("XDG_CONFIG_HOME")) + "/zindle.ini";
 }

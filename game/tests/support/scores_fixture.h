@@ -3,6 +3,7 @@
 // files, and a record of the message boxes that would have been shown.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,11 @@ void strings_ready();
 // A fresh empty directory, made XDG_CONFIG_HOME for this process; returns its path. Each call
 // makes a new one (the old ones are removed at exit).
 std::string config_home_fresh();
+// How many directories config_home_fresh has made in this process so far, and the removal of
+// those made after the first `kept`: a forked child ends with _exit, which runs no exit
+// handlers, and must remove what it made without taking its parent's.
+size_t config_homes_made();
+void config_homes_remove_after(size_t kept);
 // The profile "zindle.ini" in the current XDG_CONFIG_HOME.
 std::string profile_path();
 
