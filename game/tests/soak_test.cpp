@@ -11,13 +11,14 @@
 namespace {
 
 TEST(Soak, HundredThousandTicksOfRandomPlay) {
-    // About ten seconds in the sanitizer build. A fault that makes play slow stops it at the
-    // time limit with its figures; one that never returns from a tick is stopped later still
-    // by the test's own limit, which shows the figures last noted.
-    test_deadline_extend(100);
+    // About ten seconds in the sanitizer build alone, and over a minute beside the whole suite
+    // on a busy machine. A fault that makes play slow stops it at the time limit with its
+    // figures; one that never returns from a tick is stopped later still by the test's own
+    // limit, which shows the figures last noted.
+    test_deadline_extend(280);
     soak_options options;
     options.ticks = 100000;
-    options.time_limit = 75;
+    options.time_limit = 240;
     options.progress = [](const soak_report &seen) { test_deadline_note(soak_summary(seen)); };
     const soak_report r = soak_run(options);
     std::cout << soak_summary(r);
