@@ -138,8 +138,10 @@ check "Alt+Enter turns on full screen" geometry_becomes "$id" "0 0 3840 2160"
 check "paused in full screen, still paused" title_is "$id" "Vok Paused ... Press F3 to continue"
 # Full screen hides the title: the screen itself says the game is paused, in the panel's font at
 # the game's scale, at the top of the view; F3 takes the note away, and brings it back.
+# The band is just the note's height, and the margin well below the note's own ~1,800 pixels:
+# a lift chair (about 500) passing the top of the view in one picture must not decide it.
 dark_at_top() { # picture: black pixels in the middle of the screen's top band
-    convert "$1" -crop 1400x120+1220+0 +repage -fill white +opaque black -fill black -opaque black \
+    convert "$1" -crop 1400x70+1220+0 +repage -fill white +opaque black -fill black -opaque black \
         -format '%[fx:int(w*h*(1-mean)+0.5)]' info:
 }
 sleep 1
@@ -156,7 +158,7 @@ note=$(dark_at_top "$artefacts/paused_fullscreen.png")
 none=$(dark_at_top "$artefacts/resumed_fullscreen.png")
 again=$(dark_at_top "$artefacts/paused_again_fullscreen.png")
 check "paused, the screen says so ($note black pixels at the top, $none once resumed, $again paused again)" \
-    test "$note" -gt $((none + 2000)) -a "$again" -gt $((none + 2000))
+    test "$note" -gt $((none + 1000)) -a "$again" -gt $((none + 1000))
 xdotool key --window "$id" alt+Return
 check "Alt+Enter again gives the window back" geometry_becomes "$id" "$before"
 check "Alt+Enter started no new game and kept the pause" title_is "$id" "Vok Paused ... Press F3 to continue"
