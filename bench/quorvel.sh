@@ -78,15 +78,15 @@ io_round() {
   shift
   for t in "$@"; do
     dir=$(mount_target "$t" "$work/dev/$t")
-    # A pass over the file takes well under a second: three writes and reads of it per round,
-    # so that one unlucky scheduling of the daemon's threads does not decide the row.
+    # Each workload takes a few seconds at most: three of each per round, so that one
+    # unlucky scheduling of the daemon's threads does not decide the row.
     for _ in 1 2 3; do
       keep "${prefix}seqwrite" "$t" "$("$helper" seqwrite "$dir/seq.bin" "$seq_mib")"
       keep "${prefix}seqread" "$t" "$("$helper" seqread "$dir/seq.bin")"
       keep "${prefix}warmread" "$t" "$("$helper" warmread "$dir/seq.bin")"
       rm -f "$dir/seq.bin"
+      keep "${prefix}smallfiles" "$t" "$("$helper" smallfiles "$dir" "$small_count")"
     done
-    keep "${prefix}smallfiles" "$t" "$("$helper" smallfiles "$dir" "$small_count")"
     unmount_target "$t"
   done
 }

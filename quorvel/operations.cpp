@@ -304,8 +304,11 @@ static int qvl_read(const char *, char *buf, size_t size, off_t offset, struct f
 }
 
 // Called at every close of a user descriptor; the backing descriptor must stay open until
-// release, so only a duplicate is closed, to surface errors a close would report.
+// release, so only a duplicate is closed, to surface errors a close would report. Where no
+// close can report one, the kernel is told that there is no flush: it then stops sending
+// them, and a close through the mount costs its caller one round trip less.
 static int qvl_flush(const char *, struct fuse_file_info *fi) {
+    if (!qvl_data()->flush_needed) return -ENOSYS;
     int dupfd = dup(fd_of(fi));
     if (dupfd == -1) return -errno;
     return sys_result(close(dupfd));

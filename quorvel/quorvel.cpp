@@ -6,9 +6,11 @@
 // This file is the start-up: the command line, the state record and the hand-over to FUSE.
 
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <malloc.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -95,6 +97,62 @@ static bool mount_point_inside_root(const qvl_state *state, const char *mount_po
 // only /proc tells.
 static bool callers_groups_readable() {
     return access("/proc/self/task", R_OK | X_OK) == 0;
+}
+
+// mountinfo writes a space, tab, newline or backslash in a path as a backslash and three
+// octal digits.
+static std::string mountinfo_path(const char *field) {
+    std::string path;
+    for (const char *p = field; *p != '\0'; p++) {
+        if (p[0] == '\\' && p[1] >= '0' && p[1] <= '3' && p[2] >= '0' && p[2] <= '7' &&
+            p[3] >= '0' && p[3] <= '7') {
+            path += static_cast<char>((p[1] - '0') * 64 + (p[2] - '0') * 8 + (p[3] - '0'));
+            p += 3;
+        } else {
+            path += *p;
+        }
+    }
+    return path;
+}
+
+// True if some file system is mounted inside the root, or if that cannot be told.
+static bool mounts_inside_root(const qvl_state *state) {
+    FILE *info = fopen("/proc/self/mountinfo", "re");
+    if (info == nullptr) return true;
+    std::string root = state->rootdir;
+    if (root.back() != '/') root += '/';
+    bool inside = false;
+    char *line = nullptr;
+    size_t cap = 0;
+    while (!inside && getline(&line, &cap, info) != -1) {
+        // Fields: mount id, parent id, major:minor, root within the file system, mount point.
+        char *point = line;
+        for (int i = 0; i < 4 && point != nullptr; i++)
+            if ((point = strchr(point, ' ')) != nullptr) point++;
+        if (point == nullptr) continue;
+        point[strcspn(point, " \n")] = '\0';
+        inside = mountinfo_path(point).compare(0, root.size(), root) == 0;
+    }
+    free(line);
+    fclose(info);
+    return inside;
+}
+
+// A close of a file on a network file system can report a write error that came late; on
+// the local file systems named here a close never reports anything. A file system mounted
+// inside the root later than this look is not seen by it.
+static bool closes_report_errors(const qvl_state *state) {
+    struct statfs sf;
+    if (fstatfs(state->root_fd, &sf) != 0) return true;
+    switch (static_cast<unsigned long>(sf.f_type)) {
+    case TMPFS_MAGIC:
+    case RAMFS_MAGIC:
+    case EXT4_SUPER_MAGIC: // ext2 and ext3 too
+    case XFS_SUPER_MAGIC:
+        return mounts_inside_root(state);
+    default:
+        return true;
+    }
 }
 
 // Each file open through the mount holds a descriptor: as many as the system lets the daemon
@@ -191,6 +249,7 @@ int main(int argc, char *argv[]) {
         return 1;
     }
     state->fd_ceiling = descriptor_ceiling();
+    state->flush_needed = closes_report_errors(state);
 
     std::vector<char *> fuse_args = fuse_arguments(argv[0], cl);
     int fuse_argc = static_cast<int>(fuse_args.size());

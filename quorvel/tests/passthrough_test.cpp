@@ -6,6 +6,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/sysmacros.h>
@@ -432,6 +433,40 @@ TEST_F(PassThrough, FlushKeepsTheFileOpen) {
     EXPECT_EQ(pread(fd, buf, sizeof buf, 0), 6);
     EXPECT_EQ(close(fd), 0);
     EXPECT_EQ(read_file(b("f")), "onetwo");
+}
+
+// A close on a root whose file system never reports an error at close reaches the daemon
+// once (it answers that it has no flush, and the kernel stops asking); with another file
+// system mounted inside the root, whose closes might report one, every close does.
+TEST_F(PassThrough, ClosesReachTheDaemonOnlyWhereTheyCanFail) {
+    for (bool inner_mount : {false, true}) {
+        SCOPED_TRACE(inner_mount ? "a file system mounted inside the root" : "a tmpfs root");
+        ASSERT_NO_FATAL_FAILURE(make_world(w, "size=4m"));
+        if (inner_mount) {
+            ASSERT_EQ(mkdir(b("inner").c_str(), 0755), 0);
+            ASSERT_EQ(::mount("tmpfs", b("inner").c_str(), "tmpfs", 0, "size=64k"), 0)
+                << strerror(errno);
+        }
+        qvl_launch launch;
+        launch.options = {"-d"}; // FUSE prints every request it answers
+        ASSERT_NO_FATAL_FAILURE(start_quorvel(w, launch));
+        const int closes = 5;
+        for (int i = 0; i < closes; i++) {
+            int fd = open(m("f").c_str(), O_CREAT | O_WRONLY, 0644);
+            ASSERT_GE(fd, 0) << strerror(errno);
+            ASSERT_EQ(write(fd, "x", 1), 1);
+            EXPECT_EQ(close(fd), 0);
+        }
+        EXPECT_EQ(read_file(b("f")), "x");
+        std::string log = slurp_log(w);
+        size_t flushes = 0;
+        for (size_t at = log.find("opcode: FLUSH"); at != std::string::npos;
+             at = log.find("opcode: FLUSH", at + 1))
+            flushes++;
+        EXPECT_EQ(flushes, inner_mount ? closes : 1);
+        destroy_world(w);
+        w = qvl_world();
+    }
 }
 
 TEST_F(PassThrough, ReleaseClosesTheBackingDescriptor) {
