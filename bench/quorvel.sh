@@ -5,9 +5,9 @@
 # FUSE options (-o big_writes,default_permissions: quorvel always has the kernel check
 # permissions, so the peer is given the same), then each with its defaults and no options at
 # all: quorvel multi-threaded, the peer single-threaded, as each starts when nothing is asked. Each
-# round runs every target once, in an order that turns from round to round, so that drift and
-# position hit all alike; the median of the rounds counts. Reclamation, which the peer does not
-# have, is measured by bench/reclaim.sh.
+# round runs every workload on every target back to back, in an order of targets that turns
+# from round to round, so that drift and position hit all alike; the median of the rounds
+# counts. Reclamation, which the peer does not have, is measured by bench/reclaim.sh.
 set -euo pipefail
 
 build=$(realpath "${1:?usage: bench/quorvel.sh BUILD_DIR}")
@@ -70,25 +70,31 @@ mount -t tmpfs -o size=1g tmpfs "$work/dev"
 for t in "${targets[@]}"; do mkdir -p "$work/dev/$t"; done
 
 # io_round PREFIX TARGET...: one round of the workloads on each target, with the FUSE options
-# in fuse_options; the figures go to rows named PREFIX + workload. The first read of the file
-# just written is cold (nothing of it is cached through the mount); the read after it is of a
-# file read once already.
+# in fuse_options; the figures go to rows named PREFIX + workload. Every target is mounted for
+# the whole round and each workload runs on all of them back to back, so that the machine's
+# drift from one moment to the next falls on every target of a row alike. Each workload takes
+# a few seconds at most: three of each per round, so that one unlucky scheduling of a daemon's
+# threads does not decide the row. The first read of the file just written is cold (nothing of
+# it is cached through the mount); the read after it is of a file read once already.
 io_round() {
-  local prefix=$1 t dir
+  local prefix=$1 t
   shift
-  for t in "$@"; do
-    dir=$(mount_target "$t" "$work/dev/$t")
-    # Each workload takes a few seconds at most: three of each per round, so that one
-    # unlucky scheduling of the daemon's threads does not decide the row.
-    for _ in 1 2 3; do
-      keep "${prefix}seqwrite" "$t" "$("$helper" seqwrite "$dir/seq.bin" "$seq_mib")"
-      keep "${prefix}seqread" "$t" "$("$helper" seqread "$dir/seq.bin")"
-      keep "${prefix}warmread" "$t" "$("$helper" warmread "$dir/seq.bin")"
-      rm -f "$dir/seq.bin"
-      keep "${prefix}smallfiles" "$t" "$("$helper" smallfiles "$dir" "$small_count")"
+  local -A dir
+  for t in "$@"; do dir[$t]=$(mount_target "$t" "$work/dev/$t"); done
+  for _ in 1 2 3; do
+    for t in "$@"; do
+      keep "${prefix}seqwrite" "$t" "$("$helper" seqwrite "${dir[$t]}/seq.bin" "$seq_mib")"
     done
-    unmount_target "$t"
+    for t in "$@"; do keep "${prefix}seqread" "$t" "$("$helper" seqread "${dir[$t]}/seq.bin")"; done
+    for t in "$@"; do
+      keep "${prefix}warmread" "$t" "$("$helper" warmread "${dir[$t]}/seq.bin")"
+      rm -f "${dir[$t]}/seq.bin"
+    done
+    for t in "$@"; do
+      keep "${prefix}smallfiles" "$t" "$("$helper" smallfiles "${dir[$t]}" "$small_count")"
+    done
   done
+  for t in "$@"; do unmount_target "$t"; done
 }
 
 # Each round once with the same options on both and once with no options at all, so that
@@ -105,19 +111,41 @@ done
 umount "$work/dev"
 
 # ---- Table --------------------------------------------------------------------------------
-echo "quorvel benchmark: median of $rounds rounds; both multi-threaded with -o"
+# The machine drifts by more than the targets differ (its speed halves and doubles again over
+# tens of seconds), so a ratio is the median of the ratios of figures measured back to back:
+# the i-th figure of one target against the i-th of the other, both from the same repetition.
+# Figures that were not measured side by side (the bare tmpfs against the rows without
+# options) are compared by their medians.
+paired_ratio() {  # KEY_A KEY_B: nothing if either has no figures
+  awk -v a="${figures[$1]:-}" -v b="${figures[$2]:-}" '
+    function med(v, n, i, j, t) { # sorts v[1..n] in place
+      for (i = 2; i <= n; i++)
+        for (j = i; j > 1 && v[j - 1] > v[j]; j--) { t = v[j]; v[j] = v[j - 1]; v[j - 1] = t }
+      return n % 2 ? v[(n + 1) / 2] : (v[n / 2] + v[n / 2 + 1]) / 2
+    }
+    BEGIN {
+      na = split(a, x, " "); nb = split(b, y, " ")
+      if (!na || !nb) exit
+      if (na != nb) { print med(x, na) / med(y, nb); exit }
+      for (i = 1; i <= na; i++) r[i] = x[i] / y[i]
+      print med(r, na)
+    }'
+}
+
+echo "quorvel benchmark: $rounds rounds of 3; both multi-threaded with -o"
 echo "big_writes,default_permissions except in the rows without options, where each runs as it"
-echo "starts by default (the peer single-threaded; quorvel's defaults include default_permissions)"
+echo "starts by default (the peer single-threaded; quorvel's defaults include default_permissions)."
+echo "Figures are medians; ratios are medians of ratios of figures measured back to back."
 # row KEY LABEL: quorvel, bindfs and the bare tmpfs, and the ratios; a missing figure is "-".
 row() {
-  local q b r
-  q=$(median "$1|quorvel") b=$(median "$1|bindfs") r=$(median "$1|raw")
-  [ -n "$r" ] || r=$(median "${1#plain-}|raw") # the bare tmpfs has no options to leave out
-  awk -v l="$2" -v q="$q" -v b="$b" -v r="$r" 'function f(v, w, p) {
+  local q b r qb qr raw_key="$1|raw"
+  [ -n "${figures[$raw_key]:-}" ] || raw_key="${1#plain-}|raw" # the bare tmpfs has no options
+  q=$(median "$1|quorvel") b=$(median "$1|bindfs") r=$(median "$raw_key")
+  qb=$(paired_ratio "$1|quorvel" "$1|bindfs") qr=$(paired_ratio "$1|quorvel" "$raw_key")
+  awk -v l="$2" -v q="$q" -v b="$b" -v r="$r" -v qb="$qb" -v qr="$qr" 'function f(v, w, p) {
       return v == "" ? sprintf("%" w "s", "-") : sprintf("%" w "." p "f", v) }
     BEGIN { printf "%-44s %s %s %s %s %s\n", l, f(q, 10, 1), f(b, 10, 1), f(r, 10, 1),
-      (q == "" || b == "") ? sprintf("%14s", "-") : sprintf("%14.2f", q / b),
-      (q == "" || r == "") ? sprintf("%11s", "-") : sprintf("%11.2f", q / r) }'
+      f(qb, 14, 2), f(qr, 11, 2) }'
 }
 printf '%-44s %10s %10s %10s %14s %11s\n' row quorvel bindfs raw quorvel/bindfs quorvel/raw
 row seqwrite "sequential write, 1 MiB writes (MiB/s)"
