@@ -28,6 +28,7 @@
 #include "kernel_names.h"
 #include "log.h"
 #include "operations.h"
+#include "request_loop.h"
 #include "state.h"
 #include "walk.h"
 
@@ -181,7 +182,7 @@ static int serve(int argc, char **argv, qvl_state *state) {
     fuse *f = fuse_setup(argc, argv, &qvl_oper, sizeof(qvl_oper), &mount_point, &multithreaded,
                          state);
     if (f == nullptr) return 1;
-    int rc = multithreaded ? fuse_loop_mt(f) : fuse_loop(f);
+    int rc = multithreaded ? serve_requests(f) : fuse_loop(f);
     reserve_stop(*state); // its deletions tell the kernel of names too
     kernel_names_stop(*state);
     fuse_teardown(f, mount_point);
