@@ -7,6 +7,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -76,6 +77,31 @@ TEST_F(CommandLine, ForegroundServesUntilUnmounted) {
     EXPECT_EQ(waitpid(w.pid, &status, WNOHANG), 0) << "ended while mounted";
     EXPECT_EQ(stop_quorvel(w), 0);
     EXPECT_EQ(slurp_log(w), startup_lines(w));
+}
+
+// Told to end by a signal (a service manager's stop, Ctrl-C in a terminal), the daemon
+// unmounts and ends with status 0, also while a caller holds a file open and others have
+// just been served.
+TEST_F(CommandLine, EndsCleanlyOnASignal) {
+    for (int sig : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(strsignal(sig));
+        ASSERT_NO_FATAL_FAILURE(start_quorvel(w, {}));
+        for (int i = 0; i < 20; i++)
+            write_file(w.mnt + "/f" + std::to_string(i), "data");
+        int held = open((w.mnt + "/hello").c_str(), O_RDONLY);
+        ASSERT_GE(held, 0);
+        ASSERT_EQ(kill(w.pid, sig), 0);
+        int status = -1;
+        for (int i = 0; i < 1000 && waitpid(w.pid, &status, WNOHANG) != w.pid; i++)
+            usleep(10000);
+        EXPECT_TRUE(exited_with(status, 0)) << "wait status " << status << ":\n" << slurp_log(w);
+        if (status != -1) w.pid = -1;
+        close(held);
+        EXPECT_FALSE(is_mounted(w.mnt, "fuse"));
+        destroy_world(w);
+        w = qvl_world();
+        ASSERT_NO_FATAL_FAILURE(SetUp());
+    }
 }
 
 // Without -f the program returns once the mount is up and a daemon serves it. The root is

@@ -238,6 +238,59 @@ TEST_F(Concurrency, QueuedWritersRetryBeforeWalking) {
     EXPECT_EQ(hook.pauses, 1);
 }
 
+// A request held up inside the daemon (here a write paused before its deletion) must not hold
+// up the requests of other callers that arrive while it waits, whatever they are.
+TEST_F(Concurrency, ARequestHeldUpHoldsUpNobodyElse) {
+    ASSERT_NO_FATAL_FAILURE(make_world(w, "size=1m"));
+    write_file(w.root + "/old", pattern(65536, 1));
+    set_mtime(w.root + "/old", base);
+    write_file(w.root + "/other", "other data");
+    ASSERT_GT(fill_device(w.root + "/fill"), 0u);
+    // Another caller's stat, read and listing while the write waits in the pause, made by a
+    // child process: a daemon that served them only after the write would keep the child
+    // waiting until the pause ends, and the pause must be able to end whatever the child does.
+    pid_t child = -1;
+    bool served = false;
+    qvl_hook hook;
+    qvl_launch launch;
+    hook_start(hook, w, launch, [&](int pause, const std::string &) {
+        if (pause != 1) return;
+        child = fork();
+        if (child == 0) {
+            struct stat st;
+            bool ok = stat((w.mnt + "/other").c_str(), &st) == 0 && st.st_size == 10 &&
+                      access((w.mnt + "/old").c_str(), F_OK) == 0;
+            int fd = open((w.mnt + "/other").c_str(), O_RDONLY);
+            char buf[16] = {};
+            ok = ok && fd >= 0 && read(fd, buf, sizeof buf) == 10;
+            _exit(ok ? 0 : 1);
+        }
+        for (int i = 0; i < 500 && !served; i++) {
+            int status;
+            if (waitpid(child, &status, WNOHANG) == child) {
+                EXPECT_TRUE(exited_with(status, 0)) << "the other caller's requests failed";
+                served = true;
+                child = -1;
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        EXPECT_TRUE(served) << "another caller was not served within 5 s of a request held up";
+    });
+    ASSERT_NO_FATAL_FAILURE(start_quorvel(w, launch));
+
+    int fd = open((w.mnt + "/new").c_str(), O_CREAT | O_WRONLY, 0644);
+    ASSERT_GE(fd, 0);
+    std::string page = pattern(4096, 2);
+    EXPECT_EQ(pwrite(fd, page.data(), page.size(), 0), 4096);
+    close(fd);
+    hook_stop(hook);
+    if (child > 0) waitpid(child, nullptr, 0); // served at last once the pause was over
+    EXPECT_TRUE(served);
+    EXPECT_EQ(hook.pauses, 1);
+    EXPECT_FALSE(exists(w.root + "/old"));
+}
+
 // Directories made and removed all the time beside the old files: a directory that vanishes
 // under the walk is passed over, so no write fails while old files are left.
 TEST_F(Concurrency, DirectoryChurnFailsNoWrite) {
