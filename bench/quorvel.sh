@@ -59,9 +59,15 @@ keep() {
   figures["$1|$2"]+="$3 "
 }
 
+# med(V, N): the median of V[1..N], which it sorts in place; shared by the awk programs below.
+awk_median='function med(v, n, i, j, t) {
+    for (i = 2; i <= n; i++)
+      for (j = i; j > 1 && v[j - 1] > v[j]; j--) { t = v[j]; v[j] = v[j - 1]; v[j - 1] = t }
+    return n % 2 ? v[(n + 1) / 2] : (v[n / 2] + v[n / 2 + 1]) / 2
+  }'
+
 median() {  # of the figures kept for KEY|TARGET; nothing if there are none
-  tr ' ' '\n' <<<"${figures[$1]:-}" | { grep . || true; } | sort -g | awk '{v[NR] = $1} END {
-    if (NR) print NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+  awk -v a="${figures[$1]:-}" "$awk_median"' BEGIN { n = split(a, x, " "); if (n) print med(x, n) }'
 }
 
 # ---- Throughput rows, on one tmpfs --------------------------------------------------------
@@ -117,12 +123,7 @@ umount "$work/dev"
 # Figures that were not measured side by side (the bare tmpfs against the rows without
 # options) are compared by their medians.
 paired_ratio() {  # KEY_A KEY_B: nothing if either has no figures
-  awk -v a="${figures[$1]:-}" -v b="${figures[$2]:-}" '
-    function med(v, n, i, j, t) { # sorts v[1..n] in place
-      for (i = 2; i <= n; i++)
-        for (j = i; j > 1 && v[j - 1] > v[j]; j--) { t = v[j]; v[j] = v[j - 1]; v[j - 1] = t }
-      return n % 2 ? v[(n + 1) / 2] : (v[n / 2] + v[n / 2 + 1]) / 2
-    }
+  awk -v a="${figures[$1]:-}" -v b="${figures[$2]:-}" "$awk_median"'
     BEGIN {
       na = split(a, x, " "); nb = split(b, y, " ")
       if (!na || !nb) exit

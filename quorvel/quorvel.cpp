@@ -84,12 +84,17 @@ static std::vector<char *> fuse_arguments(char *program, qvl_command_line &cl) {
 
 // A mount point inside the root would show the mount inside itself: every request that reaches
 // it comes back to this daemon.
+// True if the absolute, canonical path lies below the root (the root itself does not).
+static bool below_root(const qvl_state *state, const std::string &path) {
+    std::string root = state->rootdir;
+    if (root.back() != '/') root += '/';
+    return path.compare(0, root.size(), root) == 0;
+}
+
 static bool mount_point_inside_root(const qvl_state *state, const char *mount_point) {
     char *point = realpath(mount_point, nullptr);
     if (point == nullptr) return false; // FUSE says what is wrong with it
-    std::string root = state->rootdir;
-    if (root.back() != '/') root += '/';
-    bool inside = strncmp(point, root.c_str(), root.size()) == 0;
+    bool inside = below_root(state, point);
     free(point);
     return inside;
 }
@@ -120,8 +125,6 @@ static std::string mountinfo_path(const char *field) {
 static bool mounts_inside_root(const qvl_state *state) {
     FILE *info = fopen("/proc/self/mountinfo", "re");
     if (info == nullptr) return true;
-    std::string root = state->rootdir;
-    if (root.back() != '/') root += '/';
     bool inside = false;
     char *line = nullptr;
     size_t cap = 0;
@@ -132,7 +135,7 @@ static bool mounts_inside_root(const qvl_state *state) {
             if ((point = strchr(point, ' ')) != nullptr) point++;
         if (point == nullptr) continue;
         point[strcspn(point, " \n")] = '\0';
-        inside = mountinfo_path(point).compare(0, root.size(), root) == 0;
+        inside = below_root(state, mountinfo_path(point));
     }
     free(line);
     fclose(info);
