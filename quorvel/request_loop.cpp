@@ -4,13 +4,15 @@
 // time reads from the kernel and serves what it read itself, so a caller that waits for each
 // answer (a program creating files one by one, a sequential read) talks to one warm thread,
 // as with a single-threaded daemon. Another thread takes over the reading as soon as more
-// requests are queued, or once the request being served has run for a while (a reclamation
-// pass, a slow backing disk), so concurrent callers are served side by side and nobody waits
-// long behind a slow request. A watch thread that ticks only while requests are served tells
-// a long request; a timer per request would cost every request two more system calls.
+// requests are queued behind one that its caller waits for, or once the request being served
+// has run for a while (a reclamation pass, a slow backing disk), so concurrent callers are
+// served side by side and nobody waits long behind a slow request. A watch thread that ticks
+// only while requests are served tells a long request; a timer per request would cost every
+// request two more system calls.
 
 #include "request_loop.h"
 
+#include <linux/fuse.h>
 #include <poll.h>
 #include <pthread.h>
 #include <semaphore.h>
@@ -19,7 +21,11 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <vector>
+
+#include "request_size.h"
 
 namespace {
 
@@ -33,7 +39,7 @@ constexpr size_t max_threads = 64;
 struct qvl_loop {
     fuse_session *se = nullptr;
     fuse_chan *ch = nullptr;
-    size_t bufsize = 0;
+    size_t bufsize = 0; // what reading any request takes; larger once the session is set up
     pthread_mutex_t lock = PTHREAD_MUTEX_INITIALIZER;
     pthread_cond_t turn = PTHREAD_COND_INITIALIZER; // parked threads wait here to be called
     pthread_cond_t watch;                           // the watch's tick, on the monotonic clock
@@ -92,6 +98,29 @@ void end_loop(qvl_loop &l) {
     sem_post(&l.finished);
 }
 
+// The request's kind; 0 for one that is not in memory.
+uint32_t opcode_of(const fuse_buf &buf) {
+    fuse_in_header header;
+    if ((buf.flags & FUSE_BUF_IS_FD) != 0 || buf.size < sizeof header) return 0;
+    memcpy(&header, buf.mem, sizeof header);
+    return header.opcode;
+}
+
+// Requests whose callers do not wait for the answer: the kernel forgetting names, and the last
+// close of a file or directory (close() has returned by then). Served on the spot they cost a
+// few microseconds; calling another thread to read past them would cost more than that.
+bool nobody_waits(uint32_t opcode) {
+    switch (opcode) {
+    case FUSE_FORGET:
+    case FUSE_BATCH_FORGET:
+    case FUSE_RELEASE:
+    case FUSE_RELEASEDIR:
+        return true;
+    default:
+        return false;
+    }
+}
+
 // More requests are queued in the kernel.
 bool requests_waiting(const qvl_loop &l) {
     struct pollfd p = {fuse_chan_fd(l.ch), POLLIN, 0};
@@ -133,7 +162,9 @@ void *serve(void *arg) {
     qvl_loop &l = *static_cast<qvl_loop *>(arg);
     // Cancelled only while it waits for the kernel, when the daemon is told to end.
     pthread_setcancelstate(PTHREAD_CANCEL_DISABLE, nullptr);
-    std::vector<char> buf(l.bufsize);
+    // Left uninitialised: a thread's memory grows only by the largest request it has read.
+    std::unique_ptr<char[]> buf;
+    size_t bufsize = 0;
     pthread_mutex_lock(&l.lock);
     bool reader = true; // a thread is started to read
     while (!l.ended) {
@@ -150,17 +181,25 @@ void *serve(void *arg) {
             }
             reader = true;
         }
+        if (bufsize < l.bufsize) {
+            bufsize = l.bufsize;
+            buf.reset(new char[bufsize]);
+        }
         pthread_mutex_unlock(&l.lock);
         fuse_chan *ch = l.ch;
         fuse_buf fbuf = {};
-        fbuf.mem = buf.data();
-        fbuf.size = buf.size();
+        fbuf.mem = buf.get();
+        fbuf.size = bufsize;
         pthread_setcancelstate(PTHREAD_CANCEL_ENABLE, nullptr);
         int res = fuse_session_receive_buf(l.se, &fbuf, &ch);
         pthread_setcancelstate(PTHREAD_CANCEL_DISABLE, nullptr);
         bool more = res > 0 && requests_waiting(l);
+        // While the session is set up nobody else reads: a thread that began to wait for a
+        // request before larger requests were agreed could not take one.
+        uint32_t opcode = res > 0 ? opcode_of(fbuf) : 0;
+        bool init = opcode == FUSE_INIT;
         pthread_mutex_lock(&l.lock);
-        l.reading = false;
+        l.reading = init;
         reader = false;
         if (res == -EINTR) continue;
         if (res <= 0 || fuse_session_exited(l.se)) {
@@ -168,7 +207,7 @@ void *serve(void *arg) {
             end_loop(l);
             break;
         }
-        if (more) call_reader(l);
+        if (more && !nobody_waits(opcode)) call_reader(l);
         l.serving++;
         l.started++;
         if (l.watch_asleep) {
@@ -176,8 +215,15 @@ void *serve(void *arg) {
             pthread_cond_signal(&l.watch);
         }
         pthread_mutex_unlock(&l.lock);
-        fuse_session_process_buf(l.se, &fbuf, ch);
-        pthread_mutex_lock(&l.lock);
+        if (init) {
+            size_t larger = serve_init_request(l.se, ch, fbuf);
+            pthread_mutex_lock(&l.lock);
+            l.bufsize = larger;
+            l.reading = false;
+        } else {
+            fuse_session_process_buf(l.se, &fbuf, ch);
+            pthread_mutex_lock(&l.lock);
+        }
         l.serving--;
     }
     pthread_mutex_unlock(&l.lock);

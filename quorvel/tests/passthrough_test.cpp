@@ -469,6 +469,73 @@ TEST_F(PassThrough, ClosesReachTheDaemonOnlyWhereTheyCanFail) {
     }
 }
 
+// Where the kernel can send requests of 1 MiB (its protocol 7.28 on), a 1 MiB write reaches
+// the daemon whole, also with eight writers at once, so that threads started for later
+// requests read them whole too; a thread that could not would fail the write. The same with a
+// device that is full, where each such request waits for a deletion. With -s the daemon keeps
+// libfuse's 128 KiB requests.
+TEST_F(PassThrough, LargeWritesArriveWhole) {
+    const size_t mib = 1 << 20;
+    const int writers = 8, writes_each = 4;
+    for (bool single : {false, true}) {
+        for (bool full : {false, true}) {
+            SCOPED_TRACE(std::string(single ? "-s" : "multi-threaded") + (full ? ", full" : ""));
+            ASSERT_NO_FATAL_FAILURE(make_world(w, "size=40m"));
+            if (full) {
+                // Old files of 1 MiB fill the device: every new mebibyte needs one to go.
+                for (int i = 0; (i == 0 || free_blocks(w.dev) > 0) && i < 40; i++) {
+                    std::string old = b("old" + std::to_string(i));
+                    int fd = open(old.c_str(), O_CREAT | O_WRONLY, 0644);
+                    ASSERT_GE(fd, 0);
+                    std::string data = pattern(mib, 100 + i);
+                    (void)!write(fd, data.data(), data.size()); // the last one fills what is left
+                    close(fd);
+                    set_mtime(old, 1000000000 + i);
+                }
+                ASSERT_EQ(free_blocks(w.dev), 0u);
+            }
+            qvl_launch launch;
+            launch.options = {"-d"}; // FUSE prints every request with its size
+            if (single) launch.options.push_back("-s");
+            ASSERT_NO_FATAL_FAILURE(start_quorvel(w, launch));
+            std::vector<std::thread> threads;
+            std::vector<int> failures(writers, 0);
+            for (int t = 0; t < writers; t++)
+                threads.emplace_back([&, t] {
+                    std::string data = pattern(writes_each * mib, t);
+                    int fd = open(m("w" + std::to_string(t)).c_str(), O_CREAT | O_WRONLY, 0644);
+                    for (int k = 0; k < writes_each; k++) {
+                        if (fd < 0 || write(fd, data.data() + k * mib, mib) != ssize_t(mib))
+                            failures[t] = errno != 0 ? errno : EIO;
+                    }
+                    if (fd >= 0 && close(fd) != 0) failures[t] = errno;
+                });
+            for (auto &thread : threads)
+                thread.join();
+            for (int t = 0; t < writers; t++) {
+                EXPECT_EQ(failures[t], 0) << "writer " << t << ": " << strerror(failures[t]);
+                EXPECT_TRUE(read_file(b("w" + std::to_string(t))) == pattern(writes_each * mib, t))
+                    << "writer " << t << "'s file differs";
+            }
+            if (full) {
+                EXPECT_FALSE(exists(b("old0")));
+            }
+            std::string log = slurp_log(w);
+            size_t init = log.find("INIT: 7.");
+            ASSERT_NE(init, std::string::npos) << log.substr(0, 2000);
+            bool offered = std::atoi(log.c_str() + init + 8) >= 28;
+            size_t requests = 0;
+            for (size_t at = log.find("opcode: WRITE"); at != std::string::npos;
+                 at = log.find("opcode: WRITE", at + 1))
+                requests++;
+            size_t per_mib = single || !offered ? 8 : 1;
+            EXPECT_EQ(requests, size_t(writers * writes_each) * per_mib);
+            destroy_world(w);
+            w = qvl_world();
+        }
+    }
+}
+
 TEST_F(PassThrough, ReleaseClosesTheBackingDescriptor) {
     ASSERT_NO_FATAL_FAILURE(mount());
     write_file(b("f"), "x");
