@@ -54,8 +54,9 @@ static int open_root(qvl_state *state, const char *root_arg) {
 //   reaches the daemon (default_permissions, whatever the options say, so that no spelling of
 //   allow_other goes without it);
 // - true inode numbers in stat and readdir;
-// - write requests of up to 128 KiB (in 4 KiB requests writing costs many times more; FUSE
-//   has no option to turn this off again);
+// - write requests of more than 4 KiB (in 4 KiB requests writing costs many times more; FUSE
+//   has no option to turn this off again): 128 KiB, and up to 1 MiB where the request loop
+//   agrees larger requests with the kernel;
 // - a file's pages kept by the kernel from one open to the next while the file's size and
 //   modification time stay the same, both taken from the newly opened descriptor at every
 //   open (ac_attr_timeout=0), so that a file changed directly in the root is read anew at
