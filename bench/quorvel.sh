@@ -81,7 +81,8 @@ for t in "${targets[@]}"; do mkdir -p "$work/dev/$t"; done
 # drift from one moment to the next falls on every target of a row alike. Each workload takes
 # a few seconds at most: three of each per round, so that one unlucky scheduling of a daemon's
 # threads does not decide the row. The first read of the file just written is cold (nothing of
-# it is cached through the mount); the read after it is of a file read once already.
+# it is cached through the mount); the read after it, the file's second since it was written,
+# is what a recording played back again costs.
 io_round() {
   local prefix=$1 t
   shift
@@ -93,7 +94,7 @@ io_round() {
     done
     for t in "$@"; do keep "${prefix}seqread" "$t" "$("$helper" seqread "${dir[$t]}/seq.bin")"; done
     for t in "$@"; do
-      keep "${prefix}warmread" "$t" "$("$helper" warmread "${dir[$t]}/seq.bin")"
+      keep "${prefix}warmread" "$t" "$("$helper" seqread "${dir[$t]}/seq.bin")"
       rm -f "${dir[$t]}/seq.bin"
     done
     for t in "$@"; do

@@ -3,7 +3,6 @@
 //
 //   quorvel_bench seqwrite FILE MIB          sequential 1 MiB writes   -> MiB/s
 //   quorvel_bench seqread FILE               sequential 1 MiB reads    -> MiB/s
-//   quorvel_bench warmread FILE              the same, of a file just read once -> MiB/s
 //   quorvel_bench smallfiles DIR COUNT       create+stat+unlink        -> files/s
 
 #include <fcntl.h>
@@ -62,14 +61,6 @@ int seq_read(const char *file) {
     return 0;
 }
 
-// A file read again, as a recording is played back more than once: the first read brings
-// it into whatever cache the file system keeps, the second is timed.
-int warm_read(const char *file) {
-    read_through(file);
-    printf("%.1f\n", read_through(file));
-    return 0;
-}
-
 int small_files(const char *dir, long count) {
     auto start = clock_type::now();
     for (long i = 0; i < count; i++) {
@@ -91,9 +82,7 @@ int main(int argc, char **argv) {
     std::string mode = argc > 1 ? argv[1] : "";
     if (mode == "seqwrite" && argc == 4) return seq_write(argv[2], atol(argv[3]));
     if (mode == "seqread" && argc == 3) return seq_read(argv[2]);
-    if (mode == "warmread" && argc == 3) return warm_read(argv[2]);
     if (mode == "smallfiles" && argc == 4) return small_files(argv[2], atol(argv[3]));
-    fprintf(stderr, "usage: quorvel_bench seqwrite FILE MIB | seqread FILE | warmread FILE |\n"
-                    "       smallfiles DIR N\n");
+    fprintf(stderr, "usage: quorvel_bench seqwrite FILE MIB | seqread FILE | smallfiles DIR N\n");
     return 2;
 }

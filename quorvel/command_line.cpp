@@ -42,6 +42,8 @@ static std::string take_option_list(const char *list, qvl_command_line &cl) {
         if (option == "allow_suid") cl.allow_suid = true;
         if (option == "allow_dev") cl.allow_dev = true;
         if (option == "debug") cl.foreground = true;
+        if (option == "auto_cache" || option == "noauto_cache")
+            cl.keep_pages = option == "auto_cache";
         if (!own) {
             if (!rest.empty()) rest += ',';
             rest.append(raw, p);

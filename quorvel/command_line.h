@@ -21,6 +21,7 @@ struct qvl_command_line {
     const char *bad_reserve = nullptr; // a reserve value that is neither
     bool allow_suid = false;  // quorvel's own: set-user-ID programs work on a shared mount
     bool allow_dev = false;   // quorvel's own: device nodes work on a shared mount
+    bool keep_pages = true;   // FUSE's auto_cache, unless -o noauto_cache comes after it
 };
 
 // False when the command line names no root and mount point (or more paths, or an -o

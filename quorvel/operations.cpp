@@ -24,6 +24,7 @@
 #include "beneath.h"
 #include "file_handle.h"
 #include "identity.h"
+#include "kept_pages.h"
 #include "kernel_names.h"
 #include "reclaim.h"
 
@@ -255,6 +256,8 @@ static int open_beneath(const char *path, int flags, mode_t mode, struct fuse_fi
             rc = open_files_add(qvl_data()->open_files, fd, path, fuse_get_context()->pid);
             if (rc == 0) {
                 fi->fh = handle_of(fd);
+                // FUSE's own judgement may keep the pages as well; it never drops them here.
+                if (qvl_data()->keep_pages && unchanged_since_last_open(path, fd)) fi->keep_cache = 1;
                 return 0;
             }
             close(fd);

@@ -255,6 +255,7 @@ int main(int argc, char *argv[]) {
     }
     state->fd_ceiling = descriptor_ceiling();
     state->flush_needed = closes_report_errors(state);
+    state->keep_pages = cl.keep_pages;
 
     std::vector<char *> fuse_args = fuse_arguments(argv[0], cl);
     int fuse_argc = static_cast<int>(fuse_args.size());

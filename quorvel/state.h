@@ -36,6 +36,7 @@ struct qvl_state {
     bool have_openat2;             // the kernel resolves beneath a descriptor in one call
     bool splice_replies;           // FUSE may splice a reply's data from a descriptor
     bool flush_needed;             // a close of a backing file can report an error
+    bool keep_pages;               // pages of a file unchanged since its last open are kept
     pthread_mutex_t reclaim_lock;  // one deletion (take, check, unlink) at a time
     qvl_open_files open_files;     // files open through the mount
     uint64_t root_mnt;             // the root's mount: nothing across another is deleted

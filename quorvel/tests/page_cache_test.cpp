@@ -58,4 +58,41 @@ TEST_F(PageCache, KeptOnlyWhileSizeAndModificationTimeStay) {
     }
 }
 
+// A recording written through the mount and played back twice: the first playback reads it
+// through the daemon (it changed since its creation), the second is served from the pages
+// the first left. Which of the two it was shows in what a rewrite directly in the root between
+// them, with the same size and time, leaves visible; a rewrite a nanosecond later is read anew.
+// With -o noauto_cache nothing is kept.
+TEST_F(PageCache, AFileWrittenThroughTheMountIsKeptFromItsFirstReadOn) {
+    for (bool keeping : {true, false}) {
+        SCOPED_TRACE(keeping ? "default options" : "-o noauto_cache");
+        ASSERT_NO_FATAL_FAILURE(make_world(w, "size=8m"));
+        qvl_launch launch;
+        if (!keeping) launch.options = {"-o", "noauto_cache"};
+        ASSERT_NO_FATAL_FAILURE(start_quorvel(w, launch));
+        unsigned seed = 1;
+        for (const backing_change &c : changes) {
+            if (c.replace) continue; // a file renamed over it is another file, covered above
+            SCOPED_TRACE(c.name);
+            std::string name = c.name;
+            std::string old_data = pattern(300000, seed++), new_data = pattern(300000, seed++);
+            ASSERT_NO_FATAL_FAILURE(write_file(m(name), old_data));
+            ASSERT_EQ(read_file(m(name)), old_data);
+
+            struct stat before = lstat_of(b(name));
+            ASSERT_NO_FATAL_FAILURE(write_file(b(name), new_data));
+            long ns = before.st_mtim.tv_nsec + c.step_ns;
+            ASSERT_NO_FATAL_FAILURE(
+                set_mtime(b(name), before.st_mtim.tv_sec + ns / 1000000000, ns % 1000000000));
+
+            std::string seen = read_file(m(name));
+            ASSERT_EQ(seen.size(), new_data.size());
+            EXPECT_TRUE(seen == (keeping && c.kept ? old_data : new_data))
+                << (seen == old_data ? "the old pages were served" : "the new content was read");
+        }
+        destroy_world(w);
+        w = qvl_world();
+    }
+}
+
 } // namespace
