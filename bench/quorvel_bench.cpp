@@ -40,7 +40,7 @@ int seq_write(const char *file, long mib) {
 }
 
 // One open, the whole file in 1 MiB reads, and the close; MiB/s.
-double read_through(const char *file) {
+int seq_read(const char *file) {
     std::vector<char> block(1 << 20);
     auto start = clock_type::now();
     int fd = open(file, O_RDONLY);
@@ -53,11 +53,7 @@ double read_through(const char *file) {
         total += n;
     }
     close(fd);
-    return static_cast<double>(total) / (1 << 20) / seconds_since(start);
-}
-
-int seq_read(const char *file) {
-    printf("%.1f\n", read_through(file));
+    printf("%.1f\n", static_cast<double>(total) / (1 << 20) / seconds_since(start));
     return 0;
 }
 

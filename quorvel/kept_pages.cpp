@@ -1,7 +1,5 @@
 #include "kept_pages.h"
 
-#include <sys/stat.h>
-
 #include <mutex>
 #include <string>
 #include <unordered_map>
@@ -30,9 +28,7 @@ std::unordered_map<std::string, file_state> at_last_open;
 
 } // namespace
 
-bool unchanged_since_last_open(const char *path, int fd) {
-    struct stat st;
-    if (fstat(fd, &st) != 0) return false;
+bool unchanged_since_last_open(const char *path, const struct stat &st) {
     file_state now = {st.st_dev, st.st_ino, st.st_size, st.st_mtim};
     std::lock_guard<std::mutex> hold(lock);
     auto it = at_last_open.find(path);

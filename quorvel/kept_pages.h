@@ -6,7 +6,9 @@
 // at its last open or creation through the mount is kept here instead.
 #pragma once
 
-// Whether the file just opened as fd under path is as it was at the last open or creation of
-// path through the mount: the same device, inode, size and modification time to the
-// nanosecond. Records its state for the next open either way; false where it cannot tell.
-bool unchanged_since_last_open(const char *path, int fd);
+#include <sys/stat.h>
+
+// Whether the file just opened under path, of which fstat said st, is as it was at the last
+// open or creation of path through the mount: the same device, inode, size and modification
+// time to the nanosecond. Records its state for the next open either way.
+bool unchanged_since_last_open(const char *path, const struct stat &st);

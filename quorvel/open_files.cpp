@@ -14,8 +14,8 @@ void open_files_destroy(qvl_open_files &files) {
     pthread_mutex_destroy(&files.lock);
 }
 
-int open_files_add(qvl_open_files &files, int fd, const char *path, pid_t opener) {
-    struct stat st;
+int open_files_add(qvl_open_files &files, int fd, const char *path, pid_t opener,
+                   struct stat &st) {
     pthread_mutex_lock(&files.lock);
     // Under the lock a deletion either saw this file open or is complete: then the count of
     // names shows it, and the opener must not write into a file that is gone.

@@ -35,10 +35,11 @@ struct qvl_open_files {
 void open_files_init(qvl_open_files &files);
 void open_files_destroy(qvl_open_files &files);
 
-// Records a descriptor just opened under path by the given process. Fails with ENOENT, closing
-// nothing, when the file lost its last name before it could be recorded (a deletion came in
-// between).
-int open_files_add(qvl_open_files &files, int fd, const char *path, pid_t opener);
+// Records a descriptor just opened under path by the given process, and what fstat says of it
+// in st. Fails with ENOENT, closing nothing, when the file lost its last name before it could
+// be recorded (a deletion came in between).
+int open_files_add(qvl_open_files &files, int fd, const char *path, pid_t opener,
+                   struct stat &st);
 // Forgets a descriptor before it is closed.
 void open_files_remove(qvl_open_files &files, int fd);
 // A rename through the mount: handles under the old path follow to the new one.

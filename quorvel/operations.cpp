@@ -253,11 +253,13 @@ static int open_beneath(const char *path, int flags, mode_t mode, struct fuse_fi
                 return fd == -1 ? -errno : 0;
             });
             if (rc != 0) return rc;
-            rc = open_files_add(qvl_data()->open_files, fd, path, fuse_get_context()->pid);
+            struct stat st;
+            rc = open_files_add(qvl_data()->open_files, fd, path, fuse_get_context()->pid, st);
             if (rc == 0) {
                 fi->fh = handle_of(fd);
                 // FUSE's own judgement may keep the pages as well; it never drops them here.
-                if (qvl_data()->keep_pages && unchanged_since_last_open(path, fd)) fi->keep_cache = 1;
+                if (qvl_data()->keep_pages && unchanged_since_last_open(path, st))
+                    fi->keep_cache = 1;
                 return 0;
             }
             close(fd);

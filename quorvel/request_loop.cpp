@@ -193,11 +193,11 @@ void *serve(void *arg) {
         pthread_setcancelstate(PTHREAD_CANCEL_ENABLE, nullptr);
         int res = fuse_session_receive_buf(l.se, &fbuf, &ch);
         pthread_setcancelstate(PTHREAD_CANCEL_DISABLE, nullptr);
-        bool more = res > 0 && requests_waiting(l);
         // While the session is set up nobody else reads: a thread that began to wait for a
         // request before larger requests were agreed could not take one.
         uint32_t opcode = res > 0 ? opcode_of(fbuf) : 0;
         bool init = opcode == FUSE_INIT;
+        bool more = res > 0 && !init && !nobody_waits(opcode) && requests_waiting(l);
         pthread_mutex_lock(&l.lock);
         l.reading = init;
         reader = false;
@@ -207,7 +207,7 @@ void *serve(void *arg) {
             end_loop(l);
             break;
         }
-        if (more && !nobody_waits(opcode)) call_reader(l);
+        if (more) call_reader(l);
         l.serving++;
         l.started++;
         if (l.watch_asleep) {

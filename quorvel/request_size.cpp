@@ -26,15 +26,15 @@ constexpr size_t default_pages = 32;
 // Room that libfuse keeps in a buffer for a request's headers beside its data.
 constexpr size_t header_room = 4096;
 
-size_t page_size() {
+// The pages of the largest request asked for.
+size_t largest_pages() {
     long size = sysconf(_SC_PAGESIZE);
-    return size > 0 ? static_cast<size_t>(size) : 4096;
+    return largest_request / (size > 0 ? static_cast<size_t>(size) : 4096);
 }
 
-// Writes libfuse's answer to the first request, asking for requests of up to pages pages;
-// anything else (an error) goes out as it is.
+// Writes libfuse's answer to the first request, asking for requests of up to largest_request
+// bytes; anything else (an error) goes out as it is.
 int send_larger(fuse_chan *ch, const struct iovec iov[], size_t count) {
-    size_t pages = largest_request / page_size();
     fuse_out_header header;
     fuse_init_out init = {};
     struct iovec larger[2];
@@ -43,7 +43,7 @@ int send_larger(fuse_chan *ch, const struct iovec iov[], size_t count) {
         memcpy(&init, iov[1].iov_base, iov[1].iov_len);
         if (header.error == 0) {
             init.flags |= FUSE_MAX_PAGES;
-            init.max_pages = static_cast<uint16_t>(pages);
+            init.max_pages = static_cast<uint16_t>(largest_pages());
             // Up to the field after max_pages, which keeps its zero.
             size_t len = std::max(iov[1].iov_len, offsetof(fuse_init_out, flags2));
             header.len = static_cast<uint32_t>(sizeof header + len);
@@ -62,9 +62,8 @@ size_t serve_init_request(fuse_session *se, fuse_chan *ch, const fuse_buf &buf) 
     fuse_init_in in = {};
     if (buf.size >= sizeof(fuse_in_header) + sizeof in)
         memcpy(&in, static_cast<const char *>(buf.mem) + sizeof(fuse_in_header), sizeof in);
-    size_t pages = largest_request / page_size();
     fuse_chan *larger = nullptr;
-    if ((in.flags & FUSE_MAX_PAGES) != 0 && pages > default_pages) {
+    if ((in.flags & FUSE_MAX_PAGES) != 0 && largest_pages() > default_pages) {
         fuse_chan_ops ops = {};
         ops.send = send_larger;
         larger = fuse_chan_new(&ops, fuse_chan_fd(ch), largest_request + header_room, nullptr);
